@@ -1,0 +1,131 @@
+#include "Connection.h"
+
+#include "ConnectionString.h"
+#include "DbError.h"
+#include "JetSql.h"
+#include "Sqlite.h"
+#include "Statement.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace db {
+
+namespace {
+
+void wipe(QString &secret)
+{
+    secret.fill(QChar(0));
+    secret.clear();
+}
+
+void wipe(QByteArray &secret)
+{
+    secret.fill('\0');
+    secret.clear();
+}
+
+} // namespace
+
+Connection::Connection(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Connection::~Connection()
+{
+    close();
+    wipe(m_password);
+}
+
+void Connection::setConnectionString(const QString &text)
+{
+    ConnectionString cs(text);
+    wipe(m_password);
+    m_password = cs.value(QString::fromUtf16(Keys::Password));
+    cs.remove(QString::fromUtf16(Keys::Password));
+    m_connectionString = cs.toString();
+}
+
+QString Connection::connectionString() const
+{
+    // The password is held apart and never written back into the visible string.
+    return m_connectionString;
+}
+
+void Connection::setDataSource(const QString &fileName)
+{
+    ConnectionString cs(m_connectionString);
+    cs.setValue(QString::fromUtf16(Keys::DataSource), fileName);
+    m_connectionString = cs.toString();
+}
+
+QString Connection::dataSource() const
+{
+    return ConnectionString(m_connectionString).value(QString::fromUtf16(Keys::DataSource));
+}
+
+void Connection::open()
+{
+    if (m_db)
+        return;
+    const QString source = dataSource();
+    const QString path = QFileInfo(QDir::current(), source).absoluteFilePath();
+    if (source.isEmpty() || !QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("Не удалось найти файл базы данных «%1».").arg(path));
+
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = engineErrorMessage(db, rc);
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("Не удалось открыть файл базы данных «%1»: %2").arg(path, message));
+    }
+    QByteArray key = m_password.toUtf8();
+    rc = sqlite3_key(db, key.constData(), int(key.size()));
+    wipe(key);
+    // The engine keeps what it derived from the key; nothing readable stays here.
+    wipe(m_password);
+    // Set before the first read: another program may be writing at this moment.
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = rc == SQLITE_NOTADB
+            ? QStringLiteral("Файл «%1» не является базой данных Purso или пароль базы данных неверен.").arg(path)
+            : QStringLiteral("Не удалось открыть файл базы данных «%1»: %2").arg(path, engineErrorMessage(db, rc));
+        sqlite3_close(db);
+        throw DbError(message);
+    }
+    sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+    m_db = db;
+    m_filePath = path;
+}
+
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    Q_EMIT aboutToClose();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_filePath.clear();
+}
+
+sqlite3 *Connection::handle() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("Нет соединения с базой данных."));
+    return m_db;
+}
+
+int Connection::execute(const QString &statement, const QList<Value> &parameters)
+{
+    Statement stmt(handle(), JetSql::translate(statement));
+    stmt.bindAll(parameters);
+    while (stmt.step()) {
+    }
+    return sqlite3_changes(m_db);
+}
+
+} // namespace db

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+struct sqlite3;
+
+namespace db {
+
+/// The one connection of a program to its database file (the role of the ADO connection).
+///
+/// It takes an OLE DB style connection string and opens the file that "Data Source" names
+/// (a bare name is relative to the current directory) with "Jet OLEDB:Database Password" as
+/// the encryption key. A missing file is an error and is never created. Once connected the
+/// connection keeps no readable copy of the password ("Persist Security Info=False").
+/// Several processes may have the file open; a write that meets another one waits.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setConnectionString(const QString &text);
+    /// The connection string without the password once it has been used.
+    QString connectionString() const;
+    /// Replaces "Data Source" only.
+    void setDataSource(const QString &fileName);
+    QString dataSource() const;
+
+    void open();
+    void close();
+    void setConnected(bool connected) { connected ? open() : close(); }
+    bool isConnected() const { return m_db != nullptr; }
+
+    /// Runs one statement (Jet dialect accepted, see JetSql) with bound parameters and
+    /// returns the number of rows it changed.
+    int execute(const QString &statement, const QList<Value> &parameters = {});
+
+    /// The full path of the open file.
+    QString filePath() const { return m_filePath; }
+
+    /// For Table, Query and Statement only.
+    sqlite3 *handle() const;
+
+    /// How long a write waits for another process's write before it fails.
+    static constexpr int BusyTimeoutMs = 10000;
+
+Q_SIGNALS:
+    void aboutToClose();
+
+private:
+    QString m_connectionString;
+    QString m_password;
+    QString m_filePath;
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace db

@@ -1,0 +1,165 @@
+#include "Statement.h"
+
+#include "DbError.h"
+#include "JetSql.h"
+#include "Sqlite.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace db {
+
+QString engineErrorMessage(sqlite3 *db, int code)
+{
+    const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    static const QRegularExpression checkRe(QStringLiteral("CHECK constraint failed: (.+)$"));
+    if (auto m = checkRe.match(raw); m.hasMatch()) {
+        QString column;
+        int width = 0;
+        if (JetSql::lengthConstraintInfo(m.captured(1), &column, &width))
+            return QStringLiteral("Поле «%1» вмещает не более %2 знаков.").arg(column).arg(width);
+    }
+    static const QRegularExpression notNullRe(QStringLiteral("NOT NULL constraint failed: \\w+\\.(\\w+)"));
+    if (auto m = notNullRe.match(raw); m.hasMatch())
+        return QStringLiteral("Поле «%1» должно иметь значение.").arg(m.captured(1));
+    if (raw.contains(QStringLiteral("UNIQUE constraint failed")))
+        return QStringLiteral("Такое значение ключа уже есть в таблице.");
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("База данных занята другим пользователем. Повторите действие позже.");
+    case SQLITE_READONLY:
+        return QStringLiteral("База данных открыта только для чтения.");
+    case SQLITE_FULL:
+        return QStringLiteral("Недостаточно места на диске.");
+    default:
+        return QStringLiteral("Ошибка базы данных: %1").arg(raw);
+    }
+}
+
+Statement::Statement(sqlite3 *db, const QString &sql)
+    : m_db(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(engineErrorMessage(db, rc));
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(int index, const Value &value)
+{
+    int rc = SQLITE_OK;
+    const QVariant v = value.toVariant();
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else if (v.metaType() == QMetaType::fromType<Currency>()) {
+        rc = sqlite3_bind_int64(m_stmt, index, value.toCurrency().units());
+    } else if (v.typeId() == QMetaType::QDate) {
+        const QByteArray iso = value.toDate().toString(Qt::ISODate).toUtf8();
+        rc = sqlite3_bind_text(m_stmt, index, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+    } else if (v.typeId() == QMetaType::Bool) {
+        rc = sqlite3_bind_int(m_stmt, index, value.toBoolean() ? 1 : 0);
+    } else if (v.typeId() == QMetaType::LongLong) {
+        rc = sqlite3_bind_int64(m_stmt, index, value.toInteger());
+    } else {
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        throw DbError(engineErrorMessage(m_db, rc));
+}
+
+void Statement::bindAll(const QList<Value> &values)
+{
+    if (values.size() != sqlite3_bind_parameter_count(m_stmt))
+        throw DbError(QStringLiteral("Число параметров (%1) не совпадает с запросом (%2).")
+                          .arg(values.size()).arg(sqlite3_bind_parameter_count(m_stmt)));
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString message = engineErrorMessage(m_db, rc);
+    sqlite3_reset(m_stmt);
+    throw DbError(message);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+QString Statement::declaredType(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_decltype(m_stmt, column));
+}
+
+int Statement::storageClass(int column) const
+{
+    return sqlite3_column_type(m_stmt, column);
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+namespace {
+
+QString columnText(sqlite3_stmt *stmt, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+} // namespace
+
+Value Statement::value(int column, FieldType type) const
+{
+    const int storage = sqlite3_column_type(m_stmt, column);
+    if (storage == SQLITE_NULL)
+        return {};
+    switch (type) {
+    case FieldType::Integer:
+        return qint64(sqlite3_column_int64(m_stmt, column));
+    case FieldType::Boolean:
+        return sqlite3_column_int64(m_stmt, column) != 0;
+    case FieldType::Currency:
+        if (storage == SQLITE_INTEGER)
+            return Currency::fromUnits(sqlite3_column_int64(m_stmt, column));
+        if (storage == SQLITE_FLOAT)
+            return Currency::fromUnits(std::llround(sqlite3_column_double(m_stmt, column) * Currency::Scale));
+        return Currency::fromString(columnText(m_stmt, column), QLocale::c());
+    case FieldType::Date: {
+        const QString text = columnText(m_stmt, column);
+        return QDate::fromString(text.left(10), Qt::ISODate);
+    }
+    case FieldType::Text:
+        break;
+    }
+    return columnText(m_stmt, column);
+}
+
+} // namespace db

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QList>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+/// One prepared SQLite statement, finalised on destruction. Private to the data layer:
+/// windows go through Connection, Table and Query.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    /// Binds a value in its storage form: whole numbers, amounts in ten-thousandths,
+    /// dates as "yyyy-MM-dd", flags as 0 or 1.
+    void bind(int index, const Value &value);
+    void bindAll(const QList<Value> &values);
+    bool step(); ///< true while a row is there
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QString declaredType(int column) const;
+    int storageClass(int column) const; ///< SQLITE_INTEGER, SQLITE_TEXT, ...
+    /// Reads a column as the given field type.
+    Value value(int column, FieldType type) const;
+    qint64 integer(int column) const;
+
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+/// The data layer's message for the last error on a handle, in words for the user.
+QString engineErrorMessage(sqlite3 *db, int code);
+
+} // namespace db

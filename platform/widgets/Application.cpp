@@ -1,0 +1,15 @@
+#include "Application.h"
+
+#include "ErrorHandler.h"
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    bool handled = false;
+    ErrorHandler::run([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}

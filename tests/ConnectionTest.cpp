@@ -1,0 +1,147 @@
+#include "Connection.h"
+#include "DatabaseSettings.h"
+#include "DbError.h"
+#include "Table.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace db;
+
+class ConnectionTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void shippedFileHasTheSixTables();
+    void bareNameIsRelativeToCurrentDirectory();
+    void cannotOpen_data();
+    void cannotOpen();
+    void passwordIsNotKeptReadable();
+    void passwordComesFromTheSetting();
+
+private:
+    QString columnsOf(Connection &connection, const QString &table);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void ConnectionTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qunsetenv(DatabaseSettings::PasswordVariable);
+}
+
+QString ConnectionTest::columnsOf(Connection &connection, const QString &table)
+{
+    Table t(&connection, table);
+    t.open();
+    QStringList names;
+    for (const FieldDef &def : t.fieldDefs())
+        names << def.name;
+    return names.join(u' ');
+}
+
+void ConnectionTest::shippedFileHasTheSixTables()
+{
+    Connection connection;
+    connection.setConnectionString(DatabaseSettings::connectionString(TestDatabase::shippedFile()));
+    connection.open();
+    QCOMPARE(columnsOf(connection, u"MoneyTable"_qs), u"ID WhoID Data qMoney CategoryID Reason BillNo ClientID isDebt PartnerID"_qs);
+    QCOMPARE(columnsOf(connection, u"Persons"_qs), u"PersonID Person Password AddOnly"_qs);
+    QCOMPARE(columnsOf(connection, u"Categories"_qs), u"ID Category"_qs);
+    QCOMPARE(columnsOf(connection, u"Clients"_qs), u"ClientID Name"_qs);
+    QCOMPARE(columnsOf(connection, u"Partners"_qs), u"Name PartnerID"_qs);
+    QCOMPARE(columnsOf(connection, u"Settings"_qs), u"afield avalue id"_qs);
+
+    Table persons(&connection, u"Persons"_qs);
+    persons.open();
+    QVERIFY(persons.recordCount() >= 2);
+    QCOMPARE(persons.fieldByName(u"Person"_qs).asString(), u"Admin"_qs);
+    QCOMPARE(persons.fieldByName(u"AddOnly"_qs).asBoolean(), false);
+}
+
+void ConnectionTest::bareNameIsRelativeToCurrentDirectory()
+{
+    TestDatabase::make(m_dir->filePath(u"base.money2"_qs));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    Connection connection;
+    connection.setConnectionString(DatabaseSettings::connectionString());
+    connection.open();
+    QDir::setCurrent(previous);
+    QCOMPARE(connection.filePath(), QFileInfo(m_dir->filePath(u"base.money2"_qs)).absoluteFilePath());
+}
+
+void ConnectionTest::cannotOpen_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("missing file") << u"missing"_qs;
+    QTest::newRow("wrong password") << u"wrong key"_qs;
+    QTest::newRow("not a database") << u"text file"_qs;
+    QTest::newRow("plain sqlite file") << u"plain"_qs;
+    QTest::newRow("a folder") << u"folder"_qs;
+}
+
+void ConnectionTest::cannotOpen()
+{
+    QFETCH(QString, setup);
+    const QString path = m_dir->filePath(u"base.money2"_qs);
+    QString password = DatabaseSettings::databasePassword();
+    if (setup == u"wrong key") {
+        TestDatabase::make(path);
+        password = u"not the password"_qs;
+    } else if (setup == u"text file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    } else if (setup == u"plain") {
+        // An unencrypted database, made by the engine's command line without a key.
+        QCOMPARE(QProcess::execute(u"sqlcipher"_qs, {path, u"CREATE TABLE MoneyTable(a);"_qs}), 0);
+    } else if (setup == u"folder") {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"base.money2"_qs));
+    }
+    Connection connection;
+    connection.setConnectionString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Mode=Share Deny None;"
+                                   "Persist Security Info=False;Jet OLEDB:Database Password=%2"_qs.arg(path, password));
+    try {
+        connection.open();
+        QFAIL("opened");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+    }
+    QVERIFY(!connection.isConnected());
+    if (setup == u"missing")
+        QVERIFY(!QFile::exists(path));
+}
+
+void ConnectionTest::passwordIsNotKeptReadable()
+{
+    const QString path = m_dir->filePath(u"base.money2"_qs);
+    TestDatabase::make(path);
+    Connection connection;
+    connection.setConnectionString(DatabaseSettings::connectionString(path));
+    QVERIFY(!connection.connectionString().contains(DatabaseSettings::databasePassword()));
+    connection.open();
+    QVERIFY(connection.isConnected());
+    QVERIFY(!connection.connectionString().contains(u"Password="_qs));
+    QVERIFY(connection.connectionString().contains(u"Data Source="_qs + path));
+}
+
+void ConnectionTest::passwordComesFromTheSetting()
+{
+    const QString path = m_dir->filePath(u"base.money2"_qs);
+    qputenv(DatabaseSettings::PasswordVariable, "another secret");
+    TestDatabase::make(path);
+    QVERIFY(TestDatabase::connect(path)->isConnected());
+    qunsetenv(DatabaseSettings::PasswordVariable);
+    Connection connection;
+    connection.setConnectionString(DatabaseSettings::connectionString(path));
+    QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
+}
+
+QTEST_GUILESS_MAIN(ConnectionTest)
+#include "ConnectionTest.moc"

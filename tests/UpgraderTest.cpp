@@ -1,0 +1,418 @@
+#include "ModalAnswerer.h"
+#include "TestDatabase.h"
+
+#include "Connection.h"
+#include "Currency.h"
+#include "DbError.h"
+#include "Query.h"
+#include "TForm2.h"
+#include "Table.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Schema = QMap<QString, QStringList>;
+
+/// A message box as it was shown: the text exactly as the window gave it.
+struct ShownBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+/// Notes every message box as it appears; ModalAnswerer closes them.
+class BoxRecorder : public QObject
+{
+public:
+    BoxRecorder() { qApp->installEventFilter(this); }
+    ~BoxRecorder() override { qApp->removeEventFilter(this); }
+    QList<ShownBox> boxes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                boxes << ShownBox{box->windowTitle(), box->property("originalText").toString(), box->icon()};
+        return false;
+    }
+};
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+/// Every entry under `folder` with the hash of each file's bytes.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? "folder"_ba : fileHash(path));
+    }
+    return entries;
+}
+
+/// The columns of the tables that the upgrade adds to or creates, as the data layer reads
+/// them; a missing table is left out.
+Schema schemaOf(const QString &path)
+{
+    Schema schema;
+    auto connection = TestDatabase::connect(path);
+    for (const QString &name : {u"MoneyTable"_s, u"Clients"_s, u"Partners"_s, u"Settings"_s}) {
+        db::Table table(connection.get(), name);
+        try {
+            table.open();
+        } catch (const db::DbError &) {
+            continue;
+        }
+        QStringList columns;
+        for (const db::FieldDef &field : table.fieldDefs())
+            columns << field.name;
+        schema.insert(name, columns);
+    }
+    return schema;
+}
+
+const QStringList FormerMoneyColumns = {u"ID"_s, u"WhoID"_s, u"Data"_s, u"qMoney"_s, u"CategoryID"_s, u"Reason"_s};
+
+Schema formerSchema()
+{
+    return {{u"MoneyTable"_s, FormerMoneyColumns}};
+}
+
+Schema currentSchema()
+{
+    return {{u"MoneyTable"_s, FormerMoneyColumns + QStringList{u"BillNo"_s, u"ClientID"_s, u"isDebt"_s, u"PartnerID"_s}},
+            {u"Clients"_s, {u"ClientID"_s, u"Name"_s}},
+            {u"Partners"_s, {u"Name"_s, u"PartnerID"_s}},
+            {u"Settings"_s, {u"afield"_s, u"avalue"_s, u"id"_s}}};
+}
+
+const QString MissingText = u"Файл base.money не найден."_s;
+const QString SuccessText = u"Обновление успешно завершено."_s;
+
+} // namespace
+
+class UpgraderTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startsWithInstructionAndFocusedButton();
+    void missingFormerFileWritesNothing_data();
+    void missingFormerFileWritesNothing();
+    void upgradesFreshCopy_data();
+    void upgradesFreshCopy();
+    void secondPressUpgradesAgain();
+    void rejectedStatementKeepsEarlierChanges_data();
+    void rejectedStatementKeepsEarlierChanges();
+    void laterPressReplacesCopyAfterEngineError();
+    void failedCopyLeavesNoFile_data();
+    void failedCopyLeavesNoFile();
+    void currentDirectoryPlaysNoPart_data();
+    void currentDirectoryPlaysNoPart();
+    void ledgerReadsFormerRecords();
+
+private:
+    QString programFile(const QString &name) const { return m_program + u'/' + name; }
+    QList<ShownBox> press();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm2> m_form;
+    QString m_program;
+    QString m_savedCurrent;
+    bool m_formerChanged = false;
+};
+
+void UpgraderTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_program = m_dir->filePath(u"Renovo"_s);
+    QVERIFY(QDir().mkpath(m_program));
+    m_savedCurrent = QDir::currentPath();
+    m_formerChanged = false;
+
+    m_form = std::make_unique<TForm2>();
+    m_form->setFolder(m_program);
+    m_form->show();
+}
+
+void UpgraderTest::cleanup()
+{
+    m_form.reset();
+    QDir::setCurrent(m_savedCurrent);
+    m_dir.reset();
+    QVERIFY2(!m_formerChanged, "base.money changed");
+}
+
+// Presses the button, answers whatever boxes come up and notes whether base.money changed.
+QList<ShownBox> UpgraderTest::press()
+{
+    const QString former = programFile(u"base.money"_s);
+    const QByteArray before = fileHash(former);
+    BoxRecorder recorder;
+    ModalAnswerer answerer;
+    m_form->findChild<QPushButton *>(u"Button1"_s)->click();
+    if (fileHash(former) != before)
+        m_formerChanged = true;
+    return recorder.boxes;
+}
+
+void UpgraderTest::startsWithInstructionAndFocusedButton()
+{
+    QCOMPARE(m_form->windowTitle(), u"Обновитель базы Purso 1.3.2 до Purso 2.0"_s);
+    QCOMPARE(m_form->findChild<QLabel *>(u"Label1"_s)->text(),
+             u"В ходе развития программы Purso 1.3.2 до версии Purso 2.0 произошли изменения в структуре базы данных.\n"
+             u"Чтобы сохранить внесённые вами ранее данные необходимо выполнить обновление БД. Для этого скопируйте в папку "
+             u"этой программы файл base.money из папки программы Purso, нажмите \"Обновить\" и после сообщения об успешном "
+             u"завершении обновления скопируйте файл base.money2 обратно в папку программы Purso 2.0."_s);
+    auto *button = m_form->findChild<QPushButton *>(u"Button1"_s);
+    QCOMPARE(button->text(), u"ОБНОВИТЬ"_s);
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), button);
+    QVERIFY(!m_form->findChild<QLabel *>(u"Image1"_s)->pixmap().isNull());
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+
+    QCOMPARE(TForm2().folder(), QCoreApplication::applicationDirPath());
+}
+
+void UpgraderTest::missingFormerFileWritesNothing_data()
+{
+    QTest::addColumn<bool>("folderNamedFormer");
+    QTest::addColumn<bool>("earlierCopy");
+    QTest::newRow("no file") << false << false;
+    QTest::newRow("no file, earlier copy kept") << false << true;
+    QTest::newRow("folder named base.money") << true << true;
+}
+
+void UpgraderTest::missingFormerFileWritesNothing()
+{
+    QFETCH(bool, folderNamedFormer);
+    QFETCH(bool, earlierCopy);
+    if (folderNamedFormer)
+        QVERIFY(QDir(m_program).mkdir(u"base.money"_s));
+    if (earlierCopy)
+        TestDatabase::make(programFile(u"base.money2"_s), TestDatabase::Shape::Current);
+    const auto before = snapshot(m_program);
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, MissingText);
+    QCOMPARE(boxes[0].title, u"Ошибка"_s);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(snapshot(m_program), before);
+}
+
+void UpgraderTest::upgradesFreshCopy_data()
+{
+    QTest::addColumn<QByteArray>("earlierCopy");
+    QTest::newRow("no earlier copy") << QByteArray();
+    QTest::newRow("other file named base.money2") << "not a database at all"_ba;
+    QTest::newRow("earlier result") << "current"_ba;
+}
+
+void UpgraderTest::upgradesFreshCopy()
+{
+    QFETCH(QByteArray, earlierCopy);
+    const QString copy = programFile(u"base.money2"_s);
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    if (earlierCopy == "current") {
+        TestDatabase::make(copy, TestDatabase::Shape::Current);
+    } else if (!earlierCopy.isEmpty()) {
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlierCopy);
+    }
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, SuccessText);
+    QCOMPARE(boxes[0].title, u"Поздравляю!"_s);
+    QCOMPARE(boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(schemaOf(copy), currentSchema());
+    // Nothing but the two database files: no temporary copy is left beside them.
+    QCOMPARE(QDir(m_program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({u"base.money"_s, u"base.money2"_s}));
+}
+
+void UpgraderTest::secondPressUpgradesAgain()
+{
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+
+    const QList<ShownBox> first = press();
+    const QList<ShownBox> second = press();
+
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first[0].text, SuccessText);
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(second[0].text, SuccessText);
+    QCOMPARE(schemaOf(programFile(u"base.money2"_s)), currentSchema());
+}
+
+void UpgraderTest::rejectedStatementKeepsEarlierChanges_data()
+{
+    QTest::addColumn<bool>("alreadyCurrent");
+    QTest::addColumn<Schema>("expected");
+
+    QTest::newRow("already current: first statement") << true << currentSchema();
+    // The former file already has isDebt: the fourth statement fails after three ran.
+    Schema partial = {{u"MoneyTable"_s, FormerMoneyColumns + QStringList{u"isDebt"_s, u"BillNo"_s, u"ClientID"_s}},
+                      {u"Clients"_s, {u"ClientID"_s, u"Name"_s}}};
+    QTest::newRow("isDebt present: fourth statement") << false << partial;
+}
+
+void UpgraderTest::rejectedStatementKeepsEarlierChanges()
+{
+    QFETCH(bool, alreadyCurrent);
+    QFETCH(Schema, expected);
+    const QString former = programFile(u"base.money"_s);
+    const QString copy = programFile(u"base.money2"_s);
+    if (alreadyCurrent) {
+        TestDatabase::make(former, TestDatabase::Shape::Current);
+    } else {
+        TestDatabase::make(former, TestDatabase::Shape::Former);
+        TestDatabase::connect(former)->execute(u"ALTER TABLE MoneyTable    ADD COLUMN isDebt Bit NOT NULL;"_s);
+    }
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QGuiApplication::applicationDisplayName());
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(!boxes[0].text.isEmpty());
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(schemaOf(copy), expected);
+    if (alreadyCurrent)
+        QCOMPARE(fileHash(copy), fileHash(former));
+}
+
+void UpgraderTest::laterPressReplacesCopyAfterEngineError()
+{
+    const QString former = programFile(u"base.money"_s);
+    TestDatabase::make(former, TestDatabase::Shape::Current);
+    QCOMPARE(press().size(), 1);
+
+    QVERIFY(QFile::remove(former));
+    TestDatabase::make(former, TestDatabase::Shape::Former);
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, SuccessText);
+    QCOMPARE(schemaOf(programFile(u"base.money2"_s)), currentSchema());
+}
+
+void UpgraderTest::failedCopyLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("withContent");
+    QTest::newRow("empty folder named base.money2") << false;
+    QTest::newRow("folder named base.money2 with a file in it") << true;
+}
+
+void UpgraderTest::failedCopyLeavesNoFile()
+{
+    QFETCH(bool, withContent);
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    QVERIFY(QDir(m_program).mkdir(u"base.money2"_s));
+    if (withContent) {
+        QFile file(programFile(u"base.money2/keep.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const auto before = snapshot(m_program);
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Не удалось создать файл base.money2.\rВозможно, диск защищён от записи."_s);
+    QCOMPARE(boxes[0].title, u"Ошибка"_s);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(snapshot(m_program), before);
+}
+
+void UpgraderTest::currentDirectoryPlaysNoPart_data()
+{
+    QTest::addColumn<bool>("formerInProgramFolder");
+    QTest::addColumn<QString>("expectedText");
+    QTest::newRow("former file beside the program") << true << SuccessText;
+    QTest::newRow("former file in the current directory only") << false << MissingText;
+}
+
+void UpgraderTest::currentDirectoryPlaysNoPart()
+{
+    QFETCH(bool, formerInProgramFolder);
+    QFETCH(QString, expectedText);
+    const QString elsewhere = m_dir->filePath(u"elsewhere"_s);
+    QVERIFY(QDir().mkpath(elsewhere));
+    TestDatabase::make(elsewhere + u"/base.money"_s, TestDatabase::Shape::Former);
+    TestDatabase::make(elsewhere + u"/base.money2"_s, TestDatabase::Shape::Former);
+    if (formerInProgramFolder)
+        TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    QVERIFY(QDir::setCurrent(elsewhere));
+    const auto before = snapshot(elsewhere);
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, expectedText);
+    QCOMPARE(snapshot(elsewhere), before);
+    QCOMPARE(QFileInfo::exists(programFile(u"base.money2"_s)), formerInProgramFolder);
+}
+
+void UpgraderTest::ledgerReadsFormerRecords()
+{
+    const QString former = programFile(u"base.money"_s);
+    TestDatabase::make(former, TestDatabase::Shape::Former);
+    {
+        auto connection = TestDatabase::connect(former);
+        const QString insert = u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, Reason) VALUES (?, ?, ?, ?, ?)"_s;
+        connection->execute(insert, {1, QDate(2012, 3, 4), db::Currency::fromUnits(1'505'000), 1, u"аванс"_s});
+        connection->execute(insert, {1, QDate(2012, 3, 5), db::Currency::fromUnits(-202'500), 2, u"бумага"_s});
+    }
+    QCOMPARE(press().size(), 1);
+
+    auto connection = TestDatabase::connect(programFile(u"base.money2"_s));
+    db::Query summary;
+    summary.setConnection(connection.get());
+    summary.setSql(u"SELECT isDebt, sum(qMoney)\nFROM MoneyTable\nGROUP BY isDebt"_s);
+    summary.open();
+    QCOMPARE(summary.recordCount(), 1);
+    QCOMPARE(summary.field(0).asBoolean(), false);
+    QCOMPARE(summary.field(1).asCurrency(), db::Currency::fromUnits(1'302'500));
+
+    db::Table money(connection.get(), u"MoneyTable"_s);
+    money.open();
+    QCOMPARE(money.recordCount(), 2);
+    for (money.first(); !money.eof(); money.next()) {
+        QVERIFY(!money.fieldByName(u"isDebt"_s).isNull());
+        QCOMPARE(money.fieldByName(u"isDebt"_s).asBoolean(), false);
+        for (const QString &name : {u"BillNo"_s, u"ClientID"_s, u"PartnerID"_s})
+            QVERIFY2(money.fieldByName(name).isNull(), qPrintable(name));
+    }
+}
+
+QTEST_MAIN(UpgraderTest)
+#include "UpgraderTest.moc"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QString>
+#include <memory>
+
+/// Database files for tests, made in a folder of the test's own from the same scripts
+/// as the shipped file.
+namespace TestDatabase {
+
+enum class Shape { Former, Current };
+
+/// Makes `path` with the tables of the given version; `withShippedRows` adds the built-in
+/// users and categories.
+void make(const QString &path, Shape shape = Shape::Current, bool withShippedRows = true);
+
+/// An open connection to `path`.
+std::unique_ptr<db::Connection> connect(const QString &path);
+
+/// The shipped database file beside the built ledger program.
+QString shippedFile();
+
+} // namespace TestDatabase

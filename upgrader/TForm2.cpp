@@ -1,0 +1,95 @@
+#include "TForm2.h"
+#include "ui_TForm2.h"
+
+#include "DatabaseSettings.h"
+#include "ErrorHandler.h"
+#include "FileCopy.h"
+#include "MessageBox.h"
+#include "RenovoIcon.h"
+#include "UpgradeStatements.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
+
+namespace {
+
+constexpr char16_t FormerFileName[] = u"base.money";
+constexpr char16_t CopyFileName[] = u"base.money2";
+constexpr int IconSize = 32;
+
+} // namespace
+
+TForm2::TForm2(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm2>())
+    , m_folder(QCoreApplication::applicationDirPath())
+{
+    ui->setupUi(this);
+    // A fixed dialog frame: a caption with a close button and nothing else.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+
+    Connection.setConnectionString(db::DatabaseSettings::connectionString());
+    Query.setConnection(&Connection);
+
+    connect(ui->Button1, &QPushButton::clicked, this, ErrorHandler::guard(this, &TForm2::Button1Click));
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::FormCreate()
+{
+    ui->Image1->setPixmap(RenovoIcon::icon().pixmap(IconSize, IconSize));
+}
+
+void TForm2::Button1Click()
+{
+    const QDir folder(m_folder);
+    const QString formerPath = folder.absoluteFilePath(QString::fromUtf16(FormerFileName));
+    if (!QFileInfo(formerPath).isFile()) {
+        showError(QStringLiteral("Файл base.money не найден."));
+        return;
+    }
+
+    const QString copyPath = folder.absoluteFilePath(QString::fromUtf16(CopyFileName));
+    // A connection still holding an earlier copy must let go before the copy is replaced.
+    Connection.close();
+    if (!FileCopy::copyReplacing(formerPath, copyPath)) {
+        showError(QStringLiteral("Не удалось создать файл base.money2.") + u'\r'
+                  + QStringLiteral("Возможно, диск защищён от записи."));
+        return;
+    }
+
+    // The connection forgets the password once it has opened, so each upgrade sets the whole
+    // string again, only with the copy's full path as its data source.
+    Connection.setConnectionString(db::DatabaseSettings::connectionString(copyPath));
+    // An engine error ends the upgrade half-way; the copy must still be free for the next press.
+    const auto closeConnection = qScopeGuard([this] { Connection.close(); });
+    Connection.open();
+    runStatements();
+    Connection.close();
+
+    MessageBox::show(this, QStringLiteral("Обновление успешно завершено."), QStringLiteral("Поздравляю!"),
+                     MessageBox::IconInformation);
+}
+
+void TForm2::runStatements()
+{
+    // Each statement takes effect by itself: a rejected one keeps what the earlier ones added.
+    for (const char16_t *statement : UpgradeStatements::All) {
+        Query.setSql(QString::fromUtf16(statement));
+        Query.execSql();
+    }
+}
+
+void TForm2::showError(const QString &text)
+{
+    MessageBox::show(this, text, QStringLiteral("Ошибка"), MessageBox::IconError);
+}

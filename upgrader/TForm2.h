@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Connection.h"
+#include "Query.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
+
+/// The upgrader's one window: a short instruction and a button that turns the former
+/// version's "base.money" beside the program into a current "base.money2".
+class TForm2 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget *parent = nullptr);
+    ~TForm2() override;
+
+    /// The folder that holds "base.money" and receives "base.money2": the executable's
+    /// folder unless set otherwise.
+    void setFolder(const QString &folder) { m_folder = folder; }
+    QString folder() const { return m_folder; }
+
+private:
+    void FormCreate();
+    void Button1Click();
+
+    void runStatements();
+    void showError(const QString &text);
+
+    std::unique_ptr<Ui::TForm2> ui;
+    db::Connection Connection;
+    db::Query Query;
+    QString m_folder;
+};
