@@ -1,0 +1,10 @@
+#include "TLoginForm.h"
+
+TLoginForm *LoginForm = nullptr;
+
+TLoginForm::TLoginForm(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint)
+{
+}
+
+TLoginForm::~TLoginForm() = default;
