@@ -32,6 +32,7 @@ TForm2::TForm2(QWidget *parent)
     ui->setupUi(this);
     // A fixed dialog frame: a caption with a close button and nothing else.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    fitInstructionText();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 
@@ -43,6 +44,21 @@ TForm2::TForm2(QWidget *parent)
 }
 
 TForm2::~TForm2() = default;
+
+// The form was laid out for Tahoma. Where a wider font stands in for it, the window grows so
+// that the end of the instruction does not vanish behind the button.
+void TForm2::fitInstructionText()
+{
+    QLabel *label = ui->Label1;
+    const int available = ui->Button1->y() - label->y();
+    const int needed = label->heightForWidth(label->width());
+    if (needed <= available)
+        return;
+    const int growth = needed - available;
+    label->resize(label->width(), needed);
+    ui->Button1->move(ui->Button1->x(), ui->Button1->y() + growth);
+    setFixedSize(width(), height() + growth);
+}
 
 void TForm2::FormCreate()
 {

@@ -29,6 +29,7 @@ private:
     void FormCreate();
     void Button1Click();
 
+    void fitInstructionText();
     void runStatements();
     void showError(const QString &text);
 
