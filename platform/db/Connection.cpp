@@ -75,7 +75,8 @@ void Connection::open()
         throw DbError(QStringLiteral("Не удалось найти файл базы данных «%1».").arg(path));
 
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = engineErrorMessage(db, rc);
         sqlite3_close(db);

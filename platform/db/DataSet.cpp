@@ -79,11 +79,9 @@ void DataSet::fetch(RecordStore &store, QList<FieldDef> &fields, const QString &
             store.reset(fields);
             described = true;
         }
-        QList<Value> values;
-        values.reserve(fields.size());
+        const int row = store.appendNullRow(first ? statement.integer(0) : 0);
         for (int c = 0; c < fields.size(); ++c)
-            values << statement.value(c + first, fields.at(c).type);
-        store.appendRow(first ? statement.integer(0) : 0, values);
+            statement.readInto(store, row, c, c + first, fields.at(c).type);
     }
     if (!described) {
         fields = describeColumns(statement, first);
@@ -469,21 +467,26 @@ void DataSet::postInsert()
     m_store.setRow(row, written.rowCount() == 1 ? written.row(0) : m_buffer);
 }
 
+void DataSet::dropCurrentRow()
+{
+    const int position = m_current;
+    const int row = storeRow(position);
+    Q_EMIT rowAboutToBeRemoved(position);
+    m_rows.erase(m_rows.begin() + position);
+    m_store.removeRow(row);
+    for (int &r : m_rows)
+        if (r > row)
+            --r;
+    m_current = m_rows.empty() ? -1 : qMin(position, recordCount() - 1);
+    Q_EMIT rowRemoved(position);
+    Q_EMIT currentChanged(m_current);
+}
+
 void DataSet::cancel()
 {
     if (m_state == State::Insert) {
-        const int position = m_current;
-        const int row = storeRow(position);
-        Q_EMIT rowAboutToBeRemoved(position);
-        m_rows.erase(m_rows.begin() + position);
-        m_store.removeRow(row);
-        for (int &r : m_rows)
-            if (r > row)
-                --r;
-        m_current = m_rows.empty() ? -1 : qMin(position, recordCount() - 1);
         m_state = State::Browse;
-        Q_EMIT rowRemoved(position);
-        Q_EMIT currentChanged(m_current);
+        dropCurrentRow();
     } else if (m_state == State::Edit) {
         m_state = State::Browse;
         Q_EMIT rowChanged(m_current);
@@ -507,25 +510,15 @@ void DataSet::remove()
     requireCurrent();
     if (!canModify())
         throw DbError(QStringLiteral("Эти данные только для чтения."));
-    const int position = m_current;
-    const int row = storeRow(position);
     QList<Value> parameters;
-    const QString where = matchCondition(parameters, row);
+    const QString where = matchCondition(parameters, storeRow(m_current));
     Statement statement(databaseHandle(), QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable()), where));
     statement.bindAll(parameters);
     statement.step();
     if (sqlite3_changes(databaseHandle()) != 1)
         throw DbError(QStringLiteral("Запись изменена или удалена другим пользователем после того, как была прочитана. "
                                      "Она не удалена: обновите данные."));
-    Q_EMIT rowAboutToBeRemoved(position);
-    m_rows.erase(m_rows.begin() + position);
-    m_store.removeRow(row);
-    for (int &r : m_rows)
-        if (r > row)
-            --r;
-    m_current = m_rows.empty() ? -1 : qMin(position, recordCount() - 1);
-    Q_EMIT rowRemoved(position);
-    Q_EMIT currentChanged(m_current);
+    dropCurrentRow();
     Q_EMIT afterDelete();
 }
 

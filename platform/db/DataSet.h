@@ -135,6 +135,7 @@ private:
     void postInsert();
     QString matchCondition(QList<Value> &parameters, int storeRow) const;
     void setState(State state);
+    void dropCurrentRow();
 
     QPointer<Connection> m_connection;
     QList<FieldDef> m_fields;

@@ -73,6 +73,13 @@ void RecordStore::setRow(int row, const QList<Value> &values)
 
 int RecordStore::appendRow(qint64 key, const QList<Value> &values)
 {
+    const int row = appendNullRow(key);
+    setRow(row, values);
+    return row;
+}
+
+int RecordStore::appendNullRow(qint64 key)
+{
     m_keys.push_back(key);
     for (Column &c : m_columns) {
         c.nulls.push_back(1);
@@ -81,9 +88,21 @@ int RecordStore::appendRow(qint64 key, const QList<Value> &values)
         else
             c.numbers.push_back(0);
     }
-    const int row = rowCount() - 1;
-    setRow(row, values);
-    return row;
+    return rowCount() - 1;
+}
+
+void RecordStore::setNumber(int row, int column, qint64 number)
+{
+    Column &c = m_columns[size_t(column)];
+    c.numbers[size_t(row)] = number;
+    c.nulls[size_t(row)] = 0;
+}
+
+void RecordStore::setText(int row, int column, QString &&text)
+{
+    Column &c = m_columns[size_t(column)];
+    c.texts[size_t(row)] = std::move(text);
+    c.nulls[size_t(row)] = 0;
 }
 
 void RecordStore::removeRow(int row)

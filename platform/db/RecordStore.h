@@ -39,6 +39,10 @@ public:
     void setKey(int row, qint64 key) { m_keys[size_t(row)] = key; }
 
     int appendRow(qint64 key, const QList<Value> &values);
+    /// A row of nulls, to be filled in column by column by setNumber / setText.
+    int appendNullRow(qint64 key);
+    void setNumber(int row, int column, qint64 number);
+    void setText(int row, int column, QString &&text);
     void removeRow(int row);
 
     const Column &column(int column) const { return m_columns[size_t(column)]; }

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "JetSql.h"
+#include "RecordStore.h"
 #include "Sqlite.h"
 
 #include <QRegularExpression>
@@ -134,7 +135,53 @@ QString columnText(sqlite3_stmt *stmt, int column)
     return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
 }
 
+// "yyyy-MM-dd" (with or without a time after it) as a Julian day, 0 when it is not a date.
+qint64 isoDateToJulianDay(const unsigned char *text, int size)
+{
+    if (size < 10 || text[4] != '-' || text[7] != '-')
+        return 0;
+    const auto digits = [text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    return date.isValid() ? date.toJulianDay() : 0;
+}
+
 } // namespace
+
+void Statement::readInto(RecordStore &store, int row, int storeColumn, int column, FieldType type) const
+{
+    const int storage = sqlite3_column_type(m_stmt, column);
+    if (storage == SQLITE_NULL)
+        return;
+    switch (type) {
+    case FieldType::Integer:
+        store.setNumber(row, storeColumn, sqlite3_column_int64(m_stmt, column));
+        return;
+    case FieldType::Boolean:
+        store.setNumber(row, storeColumn, sqlite3_column_int64(m_stmt, column) != 0 ? 1 : 0);
+        return;
+    case FieldType::Currency:
+        if (storage == SQLITE_INTEGER)
+            store.setNumber(row, storeColumn, sqlite3_column_int64(m_stmt, column));
+        else
+            store.setValue(row, storeColumn, value(column, type));
+        return;
+    case FieldType::Date:
+        if (const qint64 day = isoDateToJulianDay(sqlite3_column_text(m_stmt, column), sqlite3_column_bytes(m_stmt, column)))
+            store.setNumber(row, storeColumn, day);
+        return;
+    case FieldType::Text:
+        store.setText(row, storeColumn, columnText(m_stmt, column));
+        return;
+    }
+}
 
 Value Statement::value(int column, FieldType type) const
 {

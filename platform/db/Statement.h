@@ -10,6 +10,8 @@ struct sqlite3_stmt;
 
 namespace db {
 
+class RecordStore;
+
 /// One prepared SQLite statement, finalised on destruction. Private to the data layer:
 /// windows go through Connection, Table and Query.
 class Statement
@@ -34,6 +36,8 @@ public:
     /// Reads a column as the given field type.
     Value value(int column, FieldType type) const;
     qint64 integer(int column) const;
+    /// Reads a column straight into a fetched row, without an intermediate Value.
+    void readInto(RecordStore &store, int row, int storeColumn, int column, FieldType type) const;
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
