@@ -114,19 +114,30 @@ void DragBar::mouseReleaseEvent(QMouseEvent *event)
 
 void DragBar::resizeEvent(QResizeEvent *event)
 {
-    if (event->oldSize().isValid() && event->oldSize().width() > 0)
-        shiftRightAnchoredChildren(event->size().width() - event->oldSize().width());
+    const QSize old = event->oldSize();
+    keepRightAnchoredChildren(old.isValid() && old.width() > 0 ? old.width() : width());
     QWidget::resizeEvent(event);
 }
 
-void DragBar::shiftRightAnchoredChildren(int widthDelta)
+bool DragBar::event(QEvent *event)
 {
-    if (widthDelta == 0)
-        return;
+    // Polished before the first showing, while the children still stand where the form put
+    // them: the margins are taken then, as a resize of a hidden window reports no old size.
+    if (event->type() == QEvent::Polish)
+        keepRightAnchoredChildren(width());
+    return QWidget::event(event);
+}
+
+void DragBar::keepRightAnchoredChildren(int placedAgainstWidth)
+{
+    static const char MarginProperty[] = "anchorRightMargin";
     for (QObject *object : children()) {
         auto *child = qobject_cast<QWidget *>(object);
-        if (child && child->property("anchorRight").toBool())
-            child->move(child->x() + widthDelta, child->y());
+        if (!child || !child->property("anchorRight").toBool())
+            continue;
+        if (!child->property(MarginProperty).isValid())
+            child->setProperty(MarginProperty, placedAgainstWidth - child->x());
+        child->move(width() - child->property(MarginProperty).toInt(), child->y());
     }
 }
 

@@ -48,7 +48,8 @@ protected:
 
 private:
     void followParent();
-    void shiftRightAnchoredChildren(int widthDelta);
+    bool event(QEvent *event) override;
+    void keepRightAnchoredChildren(int placedAgainstWidth);
 
     QString m_caption;
     bool m_alignTop = true;
