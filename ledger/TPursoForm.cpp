@@ -1,23 +1,249 @@
 #include "TPursoForm.h"
+#include "ui_TPursoForm.h"
 
 #include "Connection.h"
 #include "DatabaseSettings.h"
+#include "ErrorHandler.h"
+#include "LinkLabel.h"
+#include "Localizer.h"
 #include "Query.h"
+#include "TAboutForm.h"
+#include "TFilterForm.h"
+#include "TInOutForm.h"
+#include "TOptionsForm.h"
+#include "TitleButton.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
 
 TPursoForm *PursoForm = nullptr;
 
-TPursoForm::TPursoForm(QWidget *parent)
-    : QWidget(parent)
+// The resources of a static library are linked in only when named.
+static void initLedgerResources()
 {
+    Q_INIT_RESOURCE(ledger);
+}
+
+void PutGroupSum(db::Currency &debtSum, db::Currency &otherSum, bool isDebt, db::Currency value)
+{
+    if (isDebt)
+        debtSum = value;
+    else
+        otherSum = value;
+}
+
+TPursoForm::TPursoForm(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , screenWidth([] { return QGuiApplication::primaryScreen()->geometry().width(); })
+    , ui(std::make_unique<Ui::TPursoForm>())
+{
+    initLedgerResources();
+    ui->setupUi(this);
+    ui->Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setPictures();
+
     MainADOConnection = new db::Connection(this);
     MainADOConnection->setConnectionString(db::DatabaseSettings::connectionString());
     MainADOConnection->open();
     SummaryQuery = new db::Query(this);
     SummaryQuery->setConnection(MainADOConnection);
+    SummaryQuery->setSql(QStringList{u"SELECT isDebt, sum(qMoney)"_s, u"FROM MoneyTable"_s, u"GROUP BY isDebt"_s});
+    cxLocalizer1 = new Localizer(this);
+
+    connectHandlers();
+    ErrorHandler::run([this] { FormCreate(); });
 }
 
 TPursoForm::~TPursoForm() = default;
 
+void TPursoForm::setPictures()
+{
+    ui->IncomeBtn->setIcon(TitleButton::glyphIcon(TitleButton::PagePlus, 16));
+    ui->OutcomeBtn->setIcon(TitleButton::glyphIcon(TitleButton::PageMinus, 16));
+    ui->FilterBtn->setIcon(TitleButton::glyphIcon(TitleButton::Funnel, 24));
+    ui->TotalStatusImage->setPixmap(TitleButton::glyphPixmap(TitleButton::Speech, 16, devicePixelRatioF()));
+}
+
+void TPursoForm::connectHandlers()
+{
+    using EH = ErrorHandler;
+    connect(ui->CloseBtn, &QAbstractButton::clicked, this, EH::guard(this, &TPursoForm::CloseBtnClick));
+    connect(ui->MinimizeBtn, &QAbstractButton::clicked, this, EH::guard(this, &TPursoForm::MinBtnClick));
+    connect(ui->MaximizeBtn, &QAbstractButton::clicked, this, EH::guard(this, &TPursoForm::MaximizeBtnClick));
+    connect(ui->OptionsBtn, &QAbstractButton::clicked, this, EH::guard(this, &TPursoForm::OptionsBtnClick));
+    connect(ui->FilterBtn, &QAbstractButton::clicked, this, EH::guard(this, &TPursoForm::FilterBtnClick));
+    connect(ui->IncomeBtn, &QAbstractButton::clicked, this, EH::guard([this] { IncomeOutcomeBtnClick(ui->IncomeBtn); }));
+    connect(ui->OutcomeBtn, &QAbstractButton::clicked, this, EH::guard([this] { IncomeOutcomeBtnClick(ui->OutcomeBtn); }));
+    connect(ui->PursoLabelTop, &TitleLabel::clicked, this, EH::guard(this, &TPursoForm::AboutClick));
+    connect(ui->PursoLabelTop, &TitleLabel::mouseMoved, this, EH::guard(this, &TPursoForm::PursoLabelTopMouseMove));
+    connect(ui->PursoLabelTop, &TitleLabel::mouseLeft, this, EH::guard(this, &TPursoForm::PursoLabelTopMouseLeave));
+}
+
+void TPursoForm::FormCreate()
+{
+    const QString title = u"Purso "_s + QString::fromUtf16(AppVersion);
+    // With an empty caption the window system names the window after the application.
+    QCoreApplication::setApplicationName(title);
+    ErrorHandler::setApplicationTitle(title);
+
+    cxLocalizer1->setLanguage(u"Russian"_s);
+    cxLocalizer1->setActive(true);
+    cxLocalizer1->setLocale(Localizer::Russian);
+
+    InitWidth = ui->MinimizeBtn->x() + ui->MinimizeBtn->width() + 6;
+    InitHeight = ui->StatusText->y() + ui->StatusText->height() + 6;
+    resize(InitWidth, InitHeight);
+
+    SummaryQuery->open();
+}
+
+void TPursoForm::FormShow()
+{
+    const bool fullRights = !AddOnly;
+    ui->OptionsBtn->setEnabled(fullRights);
+    ui->OptionsBtn->setVisible(fullRights);
+    applyReviewWindowRights(fullRights);
+    UpdateBalans();
+}
+
+void TPursoForm::applyReviewWindowRights(bool fullRights)
+{
+    // The review window's navigator (its Insert and Delete buttons) and its grid (inserting,
+    // editing, deleting) take the user's rights here, once that window has them.
+    Q_UNUSED(fullRights)
+}
+
 void TPursoForm::UpdateBalans()
 {
+    QString text = u"Вы вошли как <b>"_s + LinkLabel::escaped(UserName) + u"</b><br>"_s;
+    db::Currency debtSum;
+    db::Currency otherSum;
+    SummaryQuery->requery();
+    if (SummaryQuery->recordCount() >= 1) {
+        SummaryQuery->first();
+        PutGroupSum(debtSum, otherSum, SummaryQuery->field(0).asBoolean(), SummaryQuery->field(1).asCurrency());
+    }
+    if (SummaryQuery->recordCount() > 1) {
+        SummaryQuery->last();
+        PutGroupSum(debtSum, otherSum, SummaryQuery->field(0).asBoolean(), SummaryQuery->field(1).asCurrency());
+    }
+    text += u"Баланс: <b>"_s + (debtSum + otherSum).toString() + u"</b>"_s;
+    if (debtSum.units() != 0)
+        text += u" в т.ч. сумма займов: <b>"_s + debtSum.toString() + u"</b>"_s;
+    ui->StatusText->setText(text);
+}
+
+// ---- Title bar ------------------------------------------------------------------------
+
+void TPursoForm::CloseBtnClick()
+{
+    close();
+}
+
+void TPursoForm::MinBtnClick()
+{
+    resize(ui->MaximizeBtn->x() + ui->MaximizeBtn->width() + 2, ui->TitleDragBar->height());
+    ui->MaximizeBtn->show();
+}
+
+void TPursoForm::MaximizeBtnClick()
+{
+    ui->MaximizeBtn->hide();
+    resize(InitWidth, InitHeight);
+    const int screen = screenWidth();
+    if (screen - x() < width())
+        move(screen - width() - 1, y());
+}
+
+void TPursoForm::AboutClick()
+{
+    AboutForm->PageControl->setCurrentWidget(AboutForm->AboutTabSheet);
+    AboutForm->exec();
+}
+
+void TPursoForm::PursoLabelTopMouseMove()
+{
+    ui->PursoLabelTop->setTextColor(Qt::yellow);
+}
+
+void TPursoForm::PursoLabelTopMouseLeave()
+{
+    ui->PursoLabelTop->setTextColor(Qt::white);
+}
+
+// ---- Buttons --------------------------------------------------------------------------
+
+void TPursoForm::IncomeOutcomeBtnClick(QObject *sender)
+{
+    const int tag = sender->property("Tag").toInt();
+    if (tag == 1) {
+        InOutForm->InOutTitleLabel->setText(u"Доходы"_s);
+        InOutForm->IsDebtLabel->setText(u"Это берём в кредит"_s);
+    } else if (tag == 2) {
+        InOutForm->InOutTitleLabel->setText(u"Расходы"_s);
+        InOutForm->IsDebtLabel->setText(u"Это даём в долг"_s);
+    }
+    InOutForm->Tag = tag;
+    InOutForm->show();
+    InOutForm->raise();
+    InOutForm->activateWindow();
+}
+
+void TPursoForm::OptionsBtnClick()
+{
+    OptionsForm->exec();
+}
+
+void TPursoForm::FilterBtnClick()
+{
+    FilterForm->show();
+    FilterForm->raise();
+    FilterForm->activateWindow();
+}
+
+// ---- Window ---------------------------------------------------------------------------
+
+void TPursoForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    ErrorHandler::run([this] { FormShow(); });
+    if (!m_centred) {
+        m_centred = true;
+        centreOnScreen();
+    }
+}
+
+void TPursoForm::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void TPursoForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The gradient and its frame fill the window below the title bar at any size.
+    const QRect body(0, ui->TitleDragBar->height(), width(), qMax(0, height() - ui->TitleDragBar->height()));
+    ui->JvGradient1->setGeometry(body);
+    ui->Bevel1->setGeometry(body);
+}
+
+void TPursoForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // Closing the main window ends the program, though the entry or review window be open.
+    if (event->isAccepted())
+        QCoreApplication::quit();
 }

@@ -3,14 +3,28 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class Localizer;
+
 namespace db {
 class Connection;
+class Currency;
 class Query;
+}
+
+namespace Ui {
+class TPursoForm;
 }
 
 /// The program's version text, from which the application title and the about window's
 /// version label are built.
 inline constexpr char16_t AppVersion[] = u"2.0";
+
+/// Stores `value` into the debt sum when `isDebt` is set, otherwise into the other sum,
+/// replacing what the sum held.
+void PutGroupSum(db::Currency &debtSum, db::Currency &otherSum, bool isDebt, db::Currency value);
 
 /// The main window: a small borderless strip that owns the program's one database connection,
 /// holds the login state, shows the balance line and opens the other windows.
@@ -19,7 +33,9 @@ class TPursoForm : public QWidget
     Q_OBJECT
 public:
     /// Connects MainADOConnection to "base.money2" in the current directory; throws
-    /// db::DbError when the file is missing or the database password is wrong.
+    /// db::DbError when the file is missing or the database password is wrong. Then sets the
+    /// application title, the localiser, the working size and opens SummaryQuery; an error
+    /// there is shown and the rest of that set-up skipped.
     explicit TPursoForm(QWidget *parent = nullptr);
     ~TPursoForm() override;
 
@@ -36,6 +52,38 @@ public:
 
     db::Connection *MainADOConnection = nullptr;
     db::Query *SummaryQuery = nullptr;
+    Localizer *cxLocalizer1 = nullptr;
+
+    /// Where the screen's width comes from when the window is restored; the primary screen's
+    /// width unless replaced (a test can pretend a screen of any size).
+    std::function<int()> screenWidth;
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void CloseBtnClick();
+    void MinBtnClick();
+    void MaximizeBtnClick();
+    void AboutClick();
+    void IncomeOutcomeBtnClick(QObject *sender);
+    void OptionsBtnClick();
+    void FilterBtnClick();
+    void PursoLabelTopMouseMove();
+    void PursoLabelTopMouseLeave();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void connectHandlers();
+    void setPictures();
+    void applyReviewWindowRights(bool fullRights);
+    void centreOnScreen();
+
+    std::unique_ptr<Ui::TPursoForm> ui;
+    bool m_centred = false;
 };
 
 extern TPursoForm *PursoForm;

@@ -1,9 +1,10 @@
-#include "TPursoForm.h"
-
-#include <QApplication>
+#include "Application.h"
+#include "ProgramIcon.h"
+#include "StartUp.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    Application app(argc, argv);
+    QApplication::setWindowIcon(programIcon());
+    return StartUp::run();
 }

@@ -1,0 +1,85 @@
+#include "StartUp.h"
+
+#include "DbError.h"
+#include "FocusHighlighter.h"
+#include "MessageBox.h"
+#include "ModalResult.h"
+#include "TAboutForm.h"
+#include "TFilterForm.h"
+#include "TInOutForm.h"
+#include "TLoginForm.h"
+#include "TOptionsForm.h"
+#include "TPursoForm.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The windows go in the reverse order of their making: the main window, whose connection
+// the others' data sets use, last.
+void freeWindows()
+{
+    delete AboutForm;
+    AboutForm = nullptr;
+    delete LoginForm;
+    LoginForm = nullptr;
+    delete FilterForm;
+    FilterForm = nullptr;
+    delete OptionsForm;
+    OptionsForm = nullptr;
+    delete InOutForm;
+    InOutForm = nullptr;
+    delete PursoForm;
+    PursoForm = nullptr;
+}
+
+/// False, with the error shown, when a window could not be made; start-up then ends.
+bool createWindows()
+{
+    try {
+        PursoForm = new TPursoForm;
+        InOutForm = new TInOutForm;
+        OptionsForm = new TOptionsForm;
+        FilterForm = new TFilterForm;
+        LoginForm = new TLoginForm;
+        AboutForm = new TAboutForm;
+        return true;
+    } catch (const db::DbError &error) {
+        MessageBox::show(nullptr, error.message(), u"Ошибка"_s, MessageBox::IconError);
+    } catch (const std::exception &error) {
+        MessageBox::show(nullptr, QString::fromUtf8(error.what()), u"Ошибка"_s, MessageBox::IconError);
+    }
+    freeWindows();
+    return false;
+}
+
+} // namespace
+
+namespace StartUp {
+
+int run(const std::function<void(TLoginForm *)> &beforeLogin)
+{
+    // The main window's creation replaces this title before any window is shown.
+    QCoreApplication::setApplicationName(u"Purso_2"_s);
+    FocusHighlighter::install();
+    if (!createWindows())
+        return 1;
+
+    if (beforeLogin)
+        beforeLogin(LoginForm);
+    if (LoginForm->exec() != mrOk) {
+        // Without its main window (and so its connection) the program has nothing to show.
+        delete PursoForm;
+        PursoForm = nullptr;
+        freeWindows();
+        return 0;
+    }
+    PursoForm->show();
+    const int exitCode = QApplication::exec();
+    freeWindows();
+    return exitCode;
+}
+
+} // namespace StartUp

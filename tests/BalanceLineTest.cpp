@@ -1,0 +1,137 @@
+#include "TPursoForm.h"
+
+#include "Currency.h"
+#include "DbError.h"
+#include "LedgerFixture.h"
+#include "LinkLabel.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Record
+{
+    QString amount; ///< with a dot
+    bool isDebt = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Record>)
+
+class BalanceLineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void balanceAndDebt_data();
+    void balanceAndDebt();
+    void putGroupSumReplaces();
+    void userNameShowsLiterally();
+    void followsNewRecordsAtOnce();
+    void failedRequeryKeepsTheLine();
+
+private:
+    static void add(LedgerFixture &ledger, const Record &record);
+    static LinkLabel *statusText();
+};
+
+void BalanceLineTest::cleanup()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void BalanceLineTest::add(LedgerFixture &ledger, const Record &record)
+{
+    auto connection = ledger.connect();
+    connection->execute(u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, isDebt) VALUES (?, ?, ?, ?, ?)"_s,
+                        {db::Value(1), db::Value(QDate(2024, 3, 1)), db::Value(db::Currency::fromString(record.amount, QLocale::c())),
+                         db::Value(1), db::Value(record.isDebt)});
+}
+
+LinkLabel *BalanceLineTest::statusText()
+{
+    return PursoForm->findChild<LinkLabel *>(u"StatusText"_s);
+}
+
+void BalanceLineTest::balanceAndDebt_data()
+{
+    QTest::addColumn<QList<Record>>("records");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("secondLine");
+
+    QTest::newRow("empty table") << QList<Record>{} << u"C"_s << u"Баланс: <b>0</b>"_s;
+    QTest::newRow("no debt") << QList<Record>{{u"100"_s, false}, {u"-30.25"_s, false}} << u"C"_s
+                             << u"Баланс: <b>69.75</b>"_s;
+    QTest::newRow("debt only") << QList<Record>{{u"250"_s, true}} << u"C"_s
+                               << u"Баланс: <b>250</b> в т.ч. сумма займов: <b>250</b>"_s;
+    QTest::newRow("debts that cancel out") << QList<Record>{{u"100"_s, true}, {u"-100"_s, true}, {u"40"_s, false}}
+                                           << u"C"_s << u"Баланс: <b>40</b>"_s;
+    QTest::newRow("negative debt, comma separator")
+        << QList<Record>{{u"1500.5"_s, false}, {u"-200"_s, true}} << u"ru_RU"_s
+        << u"Баланс: <b>1300,5</b> в т.ч. сумма займов: <b>-200</b>"_s;
+    QTest::newRow("four decimals kept") << QList<Record>{{u"12.3456"_s, false}} << u"C"_s << u"Баланс: <b>12.3456</b>"_s;
+    QTest::newRow("trailing zeros dropped") << QList<Record>{{u"12.5000"_s, false}} << u"C"_s << u"Баланс: <b>12.5</b>"_s;
+    QTest::newRow("sums stay exact") << QList<Record>{{u"0.1"_s, false}, {u"0.2"_s, false}, {u"0.0001"_s, true}}
+                                     << u"C"_s << u"Баланс: <b>0.3001</b> в т.ч. сумма займов: <b>0.0001</b>"_s;
+}
+
+void BalanceLineTest::balanceAndDebt()
+{
+    QFETCH(QList<Record>, records);
+    QFETCH(QString, locale);
+    QFETCH(QString, secondLine);
+
+    QLocale::setDefault(QLocale(locale));
+    LedgerFixture ledger;
+    for (const Record &record : records)
+        add(ledger, record);
+    PursoForm->UpdateBalans();
+    QCOMPARE(statusText()->text(), u"Вы вошли как <b>Admin</b><br>"_s + secondLine);
+}
+
+void BalanceLineTest::putGroupSumReplaces()
+{
+    db::Currency debt = db::Currency::fromWhole(5);
+    db::Currency other = db::Currency::fromWhole(7);
+    PutGroupSum(debt, other, true, db::Currency::fromWhole(-2));
+    QCOMPARE(debt, db::Currency::fromWhole(-2));
+    QCOMPARE(other, db::Currency::fromWhole(7));
+    PutGroupSum(debt, other, false, db::Currency::fromUnits(1));
+    QCOMPARE(debt, db::Currency::fromWhole(-2));
+    QCOMPARE(other, db::Currency::fromUnits(1));
+}
+
+void BalanceLineTest::userNameShowsLiterally()
+{
+    LedgerFixture ledger(1, u"<b>Иван</b> & Co<br>"_s);
+    PursoForm->UpdateBalans();
+    QCOMPARE(statusText()->plainText(), u"Вы вошли как <b>Иван</b> & Co<br>\nБаланс: 0"_s);
+}
+
+void BalanceLineTest::followsNewRecordsAtOnce()
+{
+    LedgerFixture ledger;
+    PursoForm->UpdateBalans();
+    add(ledger, {u"10"_s, false});
+    PursoForm->UpdateBalans();
+    QCOMPARE(statusText()->plainText(), u"Вы вошли как Admin\nБаланс: 10"_s);
+}
+
+void BalanceLineTest::failedRequeryKeepsTheLine()
+{
+    LedgerFixture ledger;
+    PursoForm->UpdateBalans();
+    const QString before = statusText()->text();
+    PursoForm->UserName = u"Кассир"_s;
+    ledger.connect()->execute(u"DROP TABLE MoneyTable"_s);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, PursoForm->UpdateBalans());
+    QCOMPARE(statusText()->text(), before);
+}
+
+QTEST_MAIN(BalanceLineTest)
+#include "BalanceLineTest.moc"
