@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QLineEdit>
+
+class QCalendarWidget;
+class QFrame;
+class QPushButton;
+
+/// A date box: the date in the user's short date format (four-digit year, no time of day),
+/// typed or picked from a drop-down calendar whose only button is "Сегодня". Its text may be
+/// empty, which means no date.
+///
+/// While the user types, the text may be a part of a date ("12.0"); such a text is no date
+/// (date() is invalid). When the box loses the focus or Enter is pressed, a whole date is
+/// rewritten in the full short format ("1.2.2024" becomes "01.02.2024") and a part of a date
+/// gives way to the last whole date the box held, or to the empty text.
+///
+/// changed() follows every change of the text, typed or set; keyDown() comes before the box
+/// handles a key, so a window can react to the Delete key and still let the box delete.
+/// The drop-down opens from the arrow at the right, with Alt+Down or with F4.
+class DateEdit : public QLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QDate date READ date WRITE setDate NOTIFY changed USER true)
+
+public:
+    explicit DateEdit(QWidget *parent = nullptr);
+    ~DateEdit() override;
+
+    /// The date the text names; invalid when the text is empty or not a whole date.
+    QDate date() const;
+    /// An invalid date empties the box.
+    void setDate(QDate date);
+
+    void showPopup();
+    void hidePopup();
+    bool isPopupVisible() const;
+    QCalendarWidget *calendar() const { return m_calendar; }
+    QPushButton *todayButton() const { return m_todayButton; }
+
+Q_SIGNALS:
+    void changed();
+    void keyDown(QKeyEvent *event);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void buildPopup();
+    void updateValidator();
+    void onTextChanged(const QString &text);
+    void settleText();
+    void pick(QDate date);
+
+    QFrame *m_popup = nullptr;
+    QCalendarWidget *m_calendar = nullptr;
+    QPushButton *m_todayButton = nullptr;
+    QDate m_lastWholeDate;
+    bool m_typing = false;
+};
