@@ -1,0 +1,131 @@
+#include "GridDelegate.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+GridDelegate::GridDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    m_editor = editor;
+    m_editedIndex = index;
+    m_originalValue = index.data(Qt::EditRole);
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        auto *self = const_cast<GridDelegate *>(this);
+        connect(line, &QLineEdit::textEdited, self, [self, line] { Q_EMIT self->commitData(line); });
+    }
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    // The record echoes every change the editor hands it; writing the same text back would
+    // move the cursor to the end while the user types in the middle.
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->text() == index.data(Qt::EditRole).toString())
+        return;
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (editor == m_editor) {
+        m_editor.clear();
+        m_editedIndex = QPersistentModelIndex();
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::dropEditor()
+{
+    if (m_editor)
+        Q_EMIT closeEditor(m_editor, QAbstractItemDelegate::NoHint);
+}
+
+bool GridDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == m_editor
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_editedIndex.isValid()) {
+        auto *model = const_cast<QAbstractItemModel *>(m_editedIndex.model());
+        model->setData(m_editedIndex, m_originalValue, Qt::EditRole);
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QWidget *view = option->widget;
+    const QWidget *focus = QApplication::focusWidget();
+    if (view && focus != view && !(focus && view->isAncestorOf(focus)))
+        option->state &= ~QStyle::State_Active;
+}
+
+bool GridDelegate::isCheckCell(const QModelIndex &index)
+{
+    return index.data(Qt::CheckStateRole).isValid() && index.data(Qt::DisplayRole).toString().isEmpty();
+}
+
+QRect GridDelegate::checkRect(const QStyleOptionViewItem &option)
+{
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget),
+                     style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget));
+    return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!isCheckCell(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const Qt::CheckState state = cell.checkState;
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+
+    QStyleOptionViewItem box = cell;
+    box.rect = checkRect(option);
+    box.state = box.state & ~QStyle::State_HasFocus;
+    box.state |= state == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, option.widget);
+}
+
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                               const QModelIndex &index)
+{
+    if (!isCheckCell(index))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !m_pressedOnCurrent
+            || !checkRect(option).contains(mouse->position().toPoint()))
+            return false;
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QVariant>
+
+/// Draws and edits the cells of a DataGrid.
+///
+/// A text editor hands each change to the record at once, as a data-aware editor does, so that
+/// a navigator's Post saves what the editor shows; Escape in the editor puts back the value the
+/// cell had when the editor opened. Yes/no cells show a check box centred in the cell, which a
+/// click ticks only in the focused cell: the first click on another cell just focuses it.
+/// The focused row of a grid that does not have the keyboard focus is drawn in the inactive
+/// selection colours, so that only one grid of a window looks active.
+class GridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit GridDelegate(QObject *parent = nullptr);
+
+    /// Whether the mouse button now down was pressed on the cell that had the focus.
+    void setPressedOnCurrent(bool on) { m_pressedOnCurrent = on; }
+
+    /// Closes an open editor without writing its text anywhere (after the record was cancelled).
+    void dropEditor();
+    bool isEditing() const { return !m_editor.isNull(); }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static bool isCheckCell(const QModelIndex &index);
+    static QRect checkRect(const QStyleOptionViewItem &option);
+
+    bool m_pressedOnCurrent = false;
+    mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_editedIndex;
+    mutable QVariant m_originalValue;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "GridColumn.h"
+
+#include <QAbstractProxyModel>
+#include <QPointer>
+#include <QVector>
+
+class GridStyle;
+
+namespace db {
+class DataSource;
+}
+
+/// The data grid's model: the records of a data source, one row per record, shown through
+/// the grid's columns instead of the table's fields (the role of a grid's table view).
+///
+/// Rows are the data source's rows one to one; column c shows the field that column c of the
+/// column list names, under its caption. Rows take the even or odd content style by their
+/// position, counted from zero, so the first row is an even row. Editing follows the view's
+/// `editing` switch: without it no cell is editable and no check box can be ticked.
+///
+/// Sorting and grouping belong in proxy models stacked on this one; DataGrid maps the view's
+/// rows to records through every proxy in between.
+class GridModel : public QAbstractProxyModel
+{
+    Q_OBJECT
+public:
+    explicit GridModel(QObject *parent = nullptr);
+
+    void setDataSource(db::DataSource *source);
+    db::DataSource *dataSource() const;
+
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const { return m_columns; }
+    /// The field position that column `column` shows, or -1 while the data set is closed
+    /// or has no such field.
+    int fieldOfColumn(int column) const;
+
+    void setEditing(bool on);
+    bool editing() const { return m_editing; }
+
+    void setContentStyles(GridStyle *even, GridStyle *odd);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void setSourceModel(QAbstractItemModel *source) override;
+    void resolveFields();
+    void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
+    QList<GridColumn> m_columns;
+    QVector<int> m_fields;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_editing = true;
+    QPointer<GridStyle> m_evenStyle;
+    QPointer<GridStyle> m_oddStyle;
+};
