@@ -12,6 +12,7 @@
 #include "TPursoForm.h"
 
 #include <QApplication>
+#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,14 @@ bool createWindows()
     return false;
 }
 
+// The program speaks Russian; where no locale is set at all ("C" or "POSIX"), dates and
+// amounts follow Russian conventions too rather than the neutral ones.
+void chooseLocale()
+{
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
 } // namespace
 
 namespace StartUp {
@@ -64,6 +73,7 @@ int run(const std::function<void(TLoginForm *)> &beforeLogin)
     // The main window's creation replaces this title before any window is shown.
     QCoreApplication::setApplicationName(u"Purso_2"_s);
     FocusHighlighter::install();
+    chooseLocale();
     if (!createWindows())
         return 1;
 

@@ -30,16 +30,6 @@ const QStringList PersonColumns = {
     u"ColumnAddOnly: field=AddOnly; caption=Огр.; width=30; minWidth=30; sizable=false; movable=false"_s,
 };
 
-QString text(db::Connection *connection, const QString &sql, const QList<db::Value> &parameters = {})
-{
-    db::Query query;
-    query.setConnection(connection);
-    query.setSql(sql);
-    query.setParameters(parameters);
-    query.open();
-    return query.isEmpty() ? u"<none>"_s : query.field(0).isNull() ? u"<null>"_s : query.field(0).asString();
-}
-
 QLineEdit *openEditor(QTableView *view)
 {
     const auto editors = view->viewport()->findChildren<QLineEdit *>();
@@ -248,12 +238,12 @@ void DataGridTest::editPostedByMovingIsInTheFile()
     QVERIFY(editor);
     editor->selectAll();
     QTest::keyClicks(editor, u"Rent"_s);
-    QCOMPARE(text(m_other.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s) == u"Rent"_s, false);
+    QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s) == u"Rent"_s, false);
 
     click(cell(3, u"C"_s));
     QCOMPARE(m_table->recNo(), 3);
     QCOMPARE(m_table->state(), db::DataSet::State::Browse);
-    QCOMPARE(text(m_other.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s), u"Rent"_s);
+    QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s), u"Rent"_s);
 }
 
 void DataGridTest::deleteAsksFirst_data()
@@ -270,7 +260,7 @@ void DataGridTest::deleteAsksFirst()
     QFETCH(bool, deleted);
     makeGrid(u"Categories"_s, {u"C: field=Category"_s});
     m_grid->view()->setCurrentIndex(cell(1, u"C"_s));
-    const QString key = text(m_connection.get(), u"SELECT ID FROM Categories ORDER BY rowid LIMIT 1 OFFSET 1"_s);
+    const QString key = TestDatabase::scalar(m_connection.get(), u"SELECT ID FROM Categories ORDER BY rowid LIMIT 1 OFFSET 1"_s);
 
     ModalAnswerer answerer;
     answerer.setButtonText(answer);
@@ -278,7 +268,7 @@ void DataGridTest::deleteAsksFirst()
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(answerer.texts().first(), u"Delete record?"_s);
     QCOMPARE(m_table->recordCount(), deleted ? 7 : 8);
-    QCOMPARE(text(m_other.get(), u"SELECT COUNT(*) FROM Categories WHERE ID = ?"_s, {key.toLongLong()}),
+    QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT COUNT(*) FROM Categories WHERE ID = ?"_s, {key.toLongLong()}),
              deleted ? u"0"_s : u"1"_s);
 }
 
@@ -297,7 +287,7 @@ void DataGridTest::refusedPostKeepsTheEdit()
     QFETCH(QString, otherWrites);
     QFETCH(QString, errorPart);
     makeGrid(u"Categories"_s, {u"C: field=Category"_s});
-    const QString before = text(m_other.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s);
+    const QString before = TestDatabase::scalar(m_other.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s);
     if (!otherWrites.isEmpty())
         m_other->execute(u"UPDATE Categories SET Category = ? WHERE ID = 1"_s, {otherWrites});
     const QString inFile = otherWrites.isEmpty() ? before : otherWrites;
@@ -314,7 +304,7 @@ void DataGridTest::refusedPostKeepsTheEdit()
     QCOMPARE(m_table->recNo(), 0);
     QCOMPARE(m_table->state(), db::DataSet::State::Edit);
     QCOMPARE(cell(0, u"C"_s).data().toString(), typed);
-    QCOMPARE(text(m_other.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s), inFile);
+    QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s), inFile);
 }
 
 void DataGridTest::switchesAllowEachChange()

@@ -16,20 +16,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString text(db::Connection *connection, const QString &sql, const QList<db::Value> &parameters = {})
-{
-    db::Query query;
-    query.setConnection(connection);
-    query.setSql(sql);
-    query.setParameters(parameters);
-    query.open();
-    return query.isEmpty() ? u"<none>"_s : query.field(0).asString();
-}
-
-} // namespace
-
 class DbNavigatorTest : public QObject
 {
     Q_OBJECT
@@ -161,13 +147,13 @@ void DbNavigatorTest::insertPostCancel()
     m_table->fieldByName(u"Category"_s).setValue(u"Подарки"_s);
     m_navigator->button(DbNavigator::Post)->click();
     QCOMPARE(m_table->state(), db::DataSet::State::Browse);
-    QCOMPARE(text(m_other.get(), u"SELECT COUNT(*) FROM Categories WHERE Category = 'Подарки'"_s), u"1"_s);
+    QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT COUNT(*) FROM Categories WHERE Category = 'Подарки'"_s), u"1"_s);
 
     m_navigator->button(DbNavigator::Insert)->click();
     m_table->fieldByName(u"Category"_s).setValue(u"Лишнее"_s);
     m_navigator->button(DbNavigator::Cancel)->click();
     QCOMPARE(m_table->recordCount(), 9);
-    QCOMPARE(text(m_other.get(), u"SELECT COUNT(*) FROM Categories"_s), u"9"_s);
+    QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT COUNT(*) FROM Categories"_s), u"9"_s);
 }
 
 void DbNavigatorTest::deleteAsksFirst_data()
@@ -189,7 +175,7 @@ void DbNavigatorTest::deleteAsksFirst()
     m_navigator->button(DbNavigator::Delete)->click();
     QCOMPARE(answerer.texts(), QStringList{u"Delete record?"_s});
     QCOMPARE(m_table->recordCount(), remaining);
-    QCOMPARE(text(m_other.get(), u"SELECT COUNT(*) FROM Categories"_s), QString::number(remaining));
+    QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT COUNT(*) FROM Categories"_s), QString::number(remaining));
 }
 
 void DbNavigatorTest::refreshRereadsHeldRows()

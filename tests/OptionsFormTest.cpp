@@ -11,6 +11,7 @@
 #include "TOptionsForm.h"
 #include "Table.h"
 #include "TitleButton.h"
+#include "TestDatabase.h"
 
 #include "LedgerFixture.h"
 #include "ModalAnswerer.h"
@@ -30,19 +31,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString text(db::Connection *connection, const QString &sql, const QList<db::Value> &parameters = {})
-{
-    db::Query query;
-    query.setConnection(connection);
-    query.setSql(sql);
-    query.setParameters(parameters);
-    query.open();
-    return query.isEmpty() ? u"<none>"_s : query.field(0).isNull() ? u"<null>"_s : query.field(0).asString();
-}
-
 QString storedPassword(db::Connection *connection, qint64 personId)
 {
-    return text(connection, u"SELECT Password FROM Persons WHERE PersonID = ?"_s, {personId});
+    return TestDatabase::scalar(connection, u"SELECT Password FROM Persons WHERE PersonID = ?"_s, {personId});
 }
 
 } // namespace
@@ -232,7 +223,7 @@ void OptionsFormTest::newUserHasNoPasswordUntilOneIsSet()
     navigator->button(DbNavigator::Insert)->click();
     QVERIFY(grid->model()->setData(grid->view()->currentIndex().siblingAtColumn(1), u"Новый"_s));
     navigator->button(DbNavigator::Post)->click();
-    const QString key = text(m_check.get(), u"SELECT PersonID FROM Persons WHERE Person = 'Новый'"_s);
+    const QString key = TestDatabase::scalar(m_check.get(), u"SELECT PersonID FROM Persons WHERE Person = 'Новый'"_s);
     QCOMPARE(storedPassword(m_check.get(), key.toLongLong()), u"<null>"_s);
 
     ModalAnswerer answerer;
@@ -255,7 +246,7 @@ void OptionsFormTest::unsavedNewRowGivesTheEnginesError()
     QVERIFY(!answerer.texts().contains(u"Не удалось сохранить пароль."_s));
     QVERIFY(!answerer.titles().contains(u"Всё ОК"_s));
     QCOMPARE(child<QLineEdit>("cxTextEdit1")->text(), u"pw"_s);
-    QCOMPARE(text(m_check.get(), u"SELECT COUNT(*) FROM Persons WHERE Password = ?"_s, {passwordDigest(u"pw"_s)}), u"0"_s);
+    QCOMPARE(TestDatabase::scalar(m_check.get(), u"SELECT COUNT(*) FROM Persons WHERE Password = ?"_s, {passwordDigest(u"pw"_s)}), u"0"_s);
     QCOMPARE(storedPassword(m_check.get(), 1), adminBefore);
 }
 
@@ -288,14 +279,14 @@ void OptionsFormTest::addOnlyForEveryUserIsAccepted()
     }
     child<DbNavigator>("cxDBNavigator1")->button(DbNavigator::Post)->click();
     QCOMPARE(answerer.count(), 0);
-    QCOMPARE(text(m_check.get(), u"SELECT COUNT(*) FROM Persons WHERE AddOnly = 1"_s), u"3"_s);
+    QCOMPARE(TestDatabase::scalar(m_check.get(), u"SELECT COUNT(*) FROM Persons WHERE AddOnly = 1"_s), u"3"_s);
     QCOMPARE(storedPassword(m_check.get(), 1), passwordDigest(u"admin2"_s));
 }
 
 void OptionsFormTest::deletingAClientThatRecordsNameSucceeds()
 {
     m_check->execute(u"INSERT INTO Clients (Name) VALUES ('Фирма')"_s);
-    const qint64 client = text(m_check.get(), u"SELECT ClientID FROM Clients WHERE Name = 'Фирма'"_s).toLongLong();
+    const qint64 client = TestDatabase::scalar(m_check.get(), u"SELECT ClientID FROM Clients WHERE Name = 'Фирма'"_s).toLongLong();
     m_check->execute(u"INSERT INTO MoneyTable (WhoID, CategoryID, ClientID, qMoney) VALUES (1, 1, ?, 100)"_s, {client});
     showForm();
 
@@ -303,8 +294,8 @@ void OptionsFormTest::deletingAClientThatRecordsNameSucceeds()
     answerer.setButtonText(u"Да"_s);
     child<DbNavigator>("cxDBNavigator4")->button(DbNavigator::Delete)->click();
     QCOMPARE(answerer.count(), 1);
-    QCOMPARE(text(m_check.get(), u"SELECT COUNT(*) FROM Clients"_s), u"0"_s);
-    QCOMPARE(text(m_check.get(), u"SELECT ClientID FROM MoneyTable"_s), QString::number(client));
+    QCOMPARE(TestDatabase::scalar(m_check.get(), u"SELECT COUNT(*) FROM Clients"_s), u"0"_s);
+    QCOMPARE(TestDatabase::scalar(m_check.get(), u"SELECT ClientID FROM MoneyTable"_s), QString::number(client));
     QCOMPARE(m_form->ClientsTable->recordCount(), 0);
 }
 
@@ -344,7 +335,7 @@ void OptionsFormTest::rowBeingEditedIsSavedOnClose()
     QVERIFY(grid->model()->setData(grid->model()->index(0, 0), u"Зарплата"_s));
     child<QPushButton>("CloseBtn2")->click();
     QVERIFY(!m_form->CategoriesTable->isActive());
-    QCOMPARE(text(m_check.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s), u"Зарплата"_s);
+    QCOMPARE(TestDatabase::scalar(m_check.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s), u"Зарплата"_s);
 }
 
 QTEST_MAIN(OptionsFormTest)

@@ -3,6 +3,7 @@
 #include "DatabaseFile.h"
 #include "DatabaseSettings.h"
 #include "DbError.h"
+#include "Query.h"
 #include "UpgradeStatements.h"
 
 #include <QFile>
@@ -40,6 +41,18 @@ std::unique_ptr<db::Connection> connect(const QString &path)
     connection->setConnectionString(db::DatabaseSettings::connectionString(path));
     connection->open();
     return connection;
+}
+
+QString scalar(db::Connection *connection, const QString &sql, const QList<db::Value> &parameters)
+{
+    db::Query query;
+    query.setConnection(connection);
+    query.setSql(sql);
+    query.setParameters(parameters);
+    query.open();
+    if (query.isEmpty())
+        return QStringLiteral("<none>");
+    return query.field(0).isNull() ? QStringLiteral("<null>") : query.field(0).asString();
 }
 
 QString shippedFile()

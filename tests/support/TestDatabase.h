@@ -18,6 +18,10 @@ void make(const QString &path, Shape shape = Shape::Current, bool withShippedRow
 /// An open connection to `path`.
 std::unique_ptr<db::Connection> connect(const QString &path);
 
+/// The first column of the first row of a query, as text: "<none>" without rows,
+/// "<null>" for no value. For looking into a file from a test.
+QString scalar(db::Connection *connection, const QString &sql, const QList<db::Value> &parameters = {});
+
 /// The shipped database file beside the built ledger program.
 QString shippedFile();
 
