@@ -197,6 +197,13 @@ void UpgraderTest::startsWithInstructionAndFocusedButton()
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
 
     QCOMPARE(TForm2().folder(), QCoreApplication::applicationDirPath());
+
+    // Enter presses the focused button.
+    BoxRecorder recorder;
+    ModalAnswerer answerer;
+    QTest::keyClick(button, Qt::Key_Return);
+    QTRY_COMPARE(recorder.boxes.size(), 1);
+    QCOMPARE(recorder.boxes[0].text, MissingText);
 }
 
 void UpgraderTest::missingFormerFileWritesNothing_data()

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
@@ -108,4 +109,16 @@ void TForm2::runStatements()
 void TForm2::showError(const QString &text)
 {
     MessageBox::show(this, text, QStringLiteral("Ошибка"), MessageBox::IconError);
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button, as in any dialog of the desktop; the window has no
+    // default button of its own.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && ui->Button1->hasFocus()) {
+        ui->Button1->animateClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -25,6 +25,9 @@ public:
     void setFolder(const QString &folder) { m_folder = folder; }
     QString folder() const { return m_folder; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void FormCreate();
     void Button1Click();
