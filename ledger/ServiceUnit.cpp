@@ -1,7 +1,13 @@
 #include "ServiceUnit.h"
 
+#include "MemoMessage.h"
+
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QList>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QStyle>
 
 #include <cerrno>
 #include <iconv.h>
@@ -41,4 +47,36 @@ QByteArray toAnsiText(const QString &text)
 QString passwordDigest(const QString &password)
 {
     return QString::fromLatin1(MD5HexStr(toAnsiText(password)));
+}
+
+namespace {
+
+QStyle::StandardPixmap memoMessageIcon(TMemoMessageKind kind)
+{
+    switch (kind) {
+    case mmkWarning:
+        return QStyle::SP_MessageBoxWarning;
+    case mmkError:
+        return QStyle::SP_MessageBoxCritical;
+    case mmkInformation:
+        return QStyle::SP_MessageBoxInformation;
+    case mmkQuestion:
+    case mmkNone:
+        break;
+    }
+    return QStyle::SP_MessageBoxQuestion;
+}
+
+} // namespace
+
+void ShowMemoMessage(QWidget *owner, const QString &caption, const QStringList &lines, TMemoMessageKind kind,
+                     int width, int height)
+{
+    QPointer<MemoMessage> window = new MemoMessage(owner, caption, lines, width, height);
+    const auto freeWindow = qScopeGuard([&window] { delete window; });
+    if (kind != mmkNone) {
+        QApplication::beep();
+        window->setIcon(window->style()->standardIcon(memoMessageIcon(kind), nullptr, window));
+    }
+    window->exec();
 }

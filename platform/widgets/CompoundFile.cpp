@@ -1,0 +1,137 @@
+#include "CompoundFile.h"
+
+#include <QList>
+#include <QString>
+#include <QtEndian>
+
+namespace {
+
+// Sector chain and directory markers.
+constexpr quint32 FreeSect = 0xFFFFFFFF;
+constexpr quint32 EndOfChain = 0xFFFFFFFE;
+constexpr quint32 FatSect = 0xFFFFFFFD;
+constexpr quint32 DifSect = 0xFFFFFFFC;
+constexpr quint32 NoStream = 0xFFFFFFFF;
+constexpr int SectorSize = 512;
+constexpr int HeaderDifatEntries = 109;
+constexpr int MiniStreamCutoff = 4096;
+
+void putU8(QByteArray &out, quint8 v) { out.append(char(v)); }
+
+void putU16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void putU32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+void putUtf16(QByteArray &out, QStringView text)
+{
+    for (QChar c : text)
+        putU16(out, c.unicode());
+}
+
+void putHeaderFields(QByteArray &header, int fatSectors, quint32 directorySector, quint32 firstDifat,
+                     int difatSectors)
+{
+    const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    header.append(signature, 8);
+    header.append(16, '\0');
+    putU16(header, 0x003E);
+    putU16(header, 0x0003);
+    putU16(header, 0xFFFE);
+    putU16(header, 9);
+    putU16(header, 6);
+    header.append(6, '\0');
+    putU32(header, 0);
+    putU32(header, quint32(fatSectors));
+    putU32(header, directorySector);
+    putU32(header, 0);
+    putU32(header, MiniStreamCutoff);
+    putU32(header, EndOfChain);
+    putU32(header, 0);
+    putU32(header, firstDifat);
+    putU32(header, quint32(difatSectors));
+}
+
+QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint32 start, quint32 size)
+{
+    QByteArray entry;
+    putUtf16(entry, name);
+    entry.append(64 - entry.size(), '\0');
+    putU16(entry, name.isEmpty() ? 0 : quint16((name.size() + 1) * 2));
+    putU8(entry, type);
+    putU8(entry, 1); // black
+    putU32(entry, NoStream);
+    putU32(entry, NoStream);
+    putU32(entry, child);
+    entry.append(16 + 4 + 16, '\0'); // class id, state bits, times
+    putU32(entry, start);
+    putU32(entry, size);
+    putU32(entry, 0);
+    return entry;
+}
+
+} // namespace
+
+// The stream goes first, then the directory, the FAT and the extra DIFAT sectors that a FAT
+// of more than 109 sectors needs.
+QByteArray CompoundFile::withWorkbook(QByteArray stream)
+{
+    // Below the cutoff a reader looks in the mini stream, which this file does not have.
+    if (stream.size() < MiniStreamCutoff)
+        stream.append(MiniStreamCutoff - stream.size(), '\0');
+    const quint32 streamSize = quint32(stream.size());
+    const int streamSectors = int((stream.size() + SectorSize - 1) / SectorSize);
+    stream.append(streamSectors * SectorSize - stream.size(), '\0');
+
+    int fatSectors = 1;
+    int difatSectors = 0;
+    for (;; ++fatSectors) {
+        difatSectors = fatSectors > HeaderDifatEntries ? (fatSectors - HeaderDifatEntries + 126) / 127 : 0;
+        if (128 * fatSectors >= streamSectors + 1 + fatSectors + difatSectors)
+            break;
+    }
+    const quint32 directorySector = quint32(streamSectors);
+    const quint32 firstFat = directorySector + 1;
+    const quint32 firstDifat = firstFat + quint32(fatSectors);
+
+    QList<quint32> fat(128 * fatSectors, FreeSect);
+    for (int i = 0; i < streamSectors; ++i)
+        fat[i] = i + 1 < streamSectors ? quint32(i + 1) : EndOfChain;
+    fat[directorySector] = EndOfChain;
+    for (int i = 0; i < fatSectors; ++i)
+        fat[firstFat + i] = FatSect;
+    for (int i = 0; i < difatSectors; ++i)
+        fat[firstDifat + i] = DifSect;
+
+    QByteArray file;
+    file.reserve(SectorSize * (2 + streamSectors + fatSectors + difatSectors));
+    putHeaderFields(file, fatSectors, directorySector, difatSectors ? firstDifat : EndOfChain, difatSectors);
+    for (int i = 0; i < HeaderDifatEntries; ++i)
+        putU32(file, i < fatSectors ? firstFat + quint32(i) : FreeSect);
+
+    file.append(stream);
+    file.append(directoryEntry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0));
+    file.append(directoryEntry(QStringLiteral("Workbook"), 2, NoStream, 0, streamSize));
+    file.append(directoryEntry({}, 0, NoStream, 0, 0));
+    file.append(directoryEntry({}, 0, NoStream, 0, 0));
+    for (quint32 entry : fat)
+        putU32(file, entry);
+    for (int d = 0; d < difatSectors; ++d) {
+        for (int i = 0; i < 127; ++i) {
+            const int fatNumber = HeaderDifatEntries + d * 127 + i;
+            putU32(file, fatNumber < fatSectors ? firstFat + quint32(fatNumber) : FreeSect);
+        }
+        putU32(file, d + 1 < difatSectors ? firstDifat + quint32(d + 1) : EndOfChain);
+    }
+    return file;
+}
+

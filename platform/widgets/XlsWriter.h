@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/// How a cell of an XlsWriter looks.
+struct XlsCellStyle
+{
+    bool bold = false;
+    int indent = 0; ///< in the cell's indent steps, 0..15
+};
+
+/// A workbook in the Excel 97-2003 format (.xls: BIFF8 records in a compound file), built in
+/// memory cell by cell and written whole.
+///
+///     XlsWriter book;
+///     book.addSheet(u"Лист1"_s);
+///     book.writeText(0, 0, u"Сколько"_s, {.bold = true});
+///     book.writeNumber(1, 0, 1500.5);
+///     book.writeDate(1, 1, QDate(2024, 3, 1));
+///     book.save(u"report.xls"_s);               // throws db::DbError when the file cannot be written
+///
+/// A sheet holds rows 0..MaxRows-1 and columns 0..MaxColumns-1; more data goes on another sheet.
+class XlsWriter
+{
+public:
+    static constexpr int MaxRows = 65536;
+    static constexpr int MaxColumns = 256;
+
+    using Style = XlsCellStyle;
+
+    /// Appends a sheet (name up to 31 characters) and makes it the one written to.
+    void addSheet(const QString &name);
+    int sheetCount() const { return int(m_sheets.size()); }
+
+    /// Width of a column of the current sheet, in characters of the default font.
+    void setColumnWidth(int column, int characters);
+
+    void writeText(int row, int column, const QString &text, Style style = {});
+    void writeNumber(int row, int column, double value, Style style = {});
+    /// A number of days since 1899-12-30 shown as a date; dates before 1900-03-01 are written as text.
+    void writeDate(int row, int column, QDate date, Style style = {});
+    void writeBoolean(int row, int column, bool value, Style style = {});
+
+    /// The whole file.
+    QByteArray toByteArray() const;
+    /// Creates or replaces the file.
+    void save(const QString &fileName) const;
+
+private:
+    enum class CellType : quint8 { Text, Number, Boolean };
+    struct Cell
+    {
+        quint16 row;
+        quint16 column;
+        quint16 xf;
+        CellType type;
+        double number; ///< the string's index for Text, 0/1 for Boolean
+    };
+    struct Sheet
+    {
+        QString name;
+        QList<Cell> cells;
+        QList<QPair<int, int>> widths; ///< column, width in 1/256 of a character
+    };
+
+    Sheet &current();
+    void addCell(int row, int column, CellType type, double number, quint16 xf);
+    quint16 xfIndex(Style style, bool date);
+
+    QByteArray globals(const QList<quint32> &sheetOffsets) const;
+    QByteArray sheetStream(const Sheet &sheet, bool first) const;
+    QByteArray sharedStrings() const;
+
+    QList<Sheet> m_sheets;
+    QStringList m_strings;
+    QHash<QString, int> m_stringIndex;
+    int m_stringReferences = 0;
+    /// Cell formats after the built-in ones, as (bold, indent, date) keys.
+    QList<quint32> m_formats;
+};
