@@ -2,10 +2,13 @@
 #include "ui_TPursoForm.h"
 
 #include "Connection.h"
+#include "DataGrid.h"
+#include "DbNavigator.h"
 #include "DatabaseSettings.h"
 #include "ErrorHandler.h"
 #include "LinkLabel.h"
 #include "Localizer.h"
+#include "NavigatorButton.h"
 #include "Query.h"
 #include "TAboutForm.h"
 #include "TFilterForm.h"
@@ -115,9 +118,13 @@ void TPursoForm::FormShow()
 
 void TPursoForm::applyReviewWindowRights(bool fullRights)
 {
-    // The review window's navigator (its Insert and Delete buttons) and its grid (inserting,
-    // editing, deleting) take the user's rights here, once that window has them.
-    Q_UNUSED(fullRights)
+    if (!FilterForm)
+        return;
+    FilterForm->cxDBNavigator1->button(DbNavigator::Delete)->setEnabled(fullRights);
+    FilterForm->cxDBNavigator1->button(DbNavigator::Insert)->setEnabled(fullRights);
+    FilterForm->FiltercxGrid->setDeleting(fullRights);
+    FilterForm->FiltercxGrid->setEditing(fullRights);
+    FilterForm->FiltercxGrid->setInserting(fullRights);
 }
 
 void TPursoForm::UpdateBalans()

@@ -136,6 +136,11 @@ void DataGridTest::columnTexts_data()
     QTest::newRow("bad width") << u"Col: field=Name; width=wide"_s << u"недопустимая ширина"_s;
     QTest::newRow("bad switch") << u"Col: field=Name; visible=no"_s << u"true или false"_s;
     QTest::newRow("bad alignment") << u"Col: field=Name; align=middle"_s << u"выравнивание"_s;
+    QTest::newRow("lookup") << u"Col: field=WhoID; editor=lookup; lookupKey=PersonID; lookupField=Person"_s << QString();
+    QTest::newRow("date") << u"Col: field=Data; editor=date"_s << QString();
+    QTest::newRow("lookup without its list") << u"Col: field=WhoID; editor=lookup; lookupKey=PersonID"_s
+                                             << u"lookupKey и lookupField"_s;
+    QTest::newRow("bad editor") << u"Col: field=Name; editor=memo"_s << u"редактор"_s;
 }
 
 void DataGridTest::columnTexts()

@@ -4,14 +4,22 @@
 #include "DeleteQuestion.h"
 #include "ErrorHandler.h"
 #include "GridDelegate.h"
+#include "GridExportBuilder.h"
+#include "GridHeaderActions.h"
 #include "GridModel.h"
+#include "GridSortProxy.h"
 #include "GridStyle.h"
+#include "GridTableView.h"
+#include "GroupByBox.h"
+#include "GroupingProxyModel.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,20 +27,32 @@
 
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent)
-    , m_view(new QTableView(this))
+    , m_view(new GridTableView(this))
     , m_model(new GridModel(this))
     , m_delegate(new GridDelegate(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_groupBox = new GroupByBox(this);
+    m_groupBox->hide();
+    layout->addWidget(m_groupBox);
     layout->addWidget(m_view);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_view);
     setUpView();
+    setUpHeader();
     connectModel();
+    connect(m_groupBox, &GroupByBox::groupRequested, this, [this](int column, int position) { groupBy(column, position); });
+    connect(m_groupBox, &GroupByBox::ungroupRequested, this, &DataGrid::ungroup);
 }
 
 DataGrid::~DataGrid() = default;
+
+QTableView *DataGrid::view() const
+{
+    return m_view;
+}
 
 void DataGrid::setUpView()
 {
@@ -67,24 +87,44 @@ void DataGrid::setUpView()
 
 void DataGrid::connectModel()
 {
+    for (const auto &c : std::as_const(m_viewConnections))
+        disconnect(c);
+    m_viewConnections.clear();
+    QAbstractItemModel *top = m_groups ? static_cast<QAbstractItemModel *>(m_groups) : m_model;
     // These run before the view and its selection model hear of a change in the rows: the
     // current index that the view moves by itself meanwhile must not move the record.
     const auto begin = [this] { m_structureChanging = true; };
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, begin);
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
-    m_view->setModel(m_model);
+    m_viewConnections << connect(top, &QAbstractItemModel::modelAboutToBeReset, this, begin)
+                      << connect(top, &QAbstractItemModel::rowsAboutToBeInserted, this, begin)
+                      << connect(top, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
+    m_view->setModel(top);
+    // A record that comes or moves (an insert, a new read) is shown, opening its groups; a
+    // group the user closes stays closed.
     const auto end = [this] {
         m_structureChanging = false;
-        followDataSet();
+        followDataSet(!m_regrouping);
     };
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this, end] {
+    m_viewConnections << connect(top, &QAbstractItemModel::modelReset, this, [this, end] {
         applyColumns();
         end();
-    });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, end);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, end);
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::viewRowChanged);
+    }) << connect(top, &QAbstractItemModel::rowsInserted, this, end)
+       << connect(top, &QAbstractItemModel::rowsRemoved, this, end)
+       << connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::viewRowChanged);
+}
+
+void DataGrid::installProxies()
+{
+    if (m_groups)
+        return;
+    m_sort = new GridSortProxy(this);
+    m_sort->setSourceModel(m_model);
+    m_groups = new GroupingProxyModel(this);
+    m_groups->setSourceModel(m_sort);
+    QItemSelectionModel *old = m_view->selectionModel();
+    connectModel();
+    delete old;
+    applyColumns();
+    followDataSet();
 }
 
 // ---- Columns ------------------------------------------------------------------------------
@@ -213,7 +253,7 @@ void DataGrid::setDataSource(db::DataSource *source)
         m_dataSetConnections
             << connect(data, &db::DataSet::currentChanged, this, [this] {
                    if (!m_structureChanging)
-                       followDataSet();
+                       followDataSet(true);
                })
             << connect(data, &db::DataSet::afterCancel, m_delegate, &GridDelegate::dropEditor)
             << connect(data, &db::DataSet::aboutToReset, m_delegate, &GridDelegate::dropEditor);
@@ -271,12 +311,19 @@ int DataGrid::focusColumn() const
     return 0;
 }
 
-void DataGrid::followDataSet()
+void DataGrid::followDataSet(bool reveal)
 {
     const db::DataSet *data = dataSet();
     if (m_following || !data || !data->isActive() || data->recNo() < 0)
         return;
-    const QModelIndex target = viewIndex(data->recNo(), focusColumn());
+    QModelIndex target = viewIndex(data->recNo(), focusColumn());
+    if (!target.isValid() && reveal && m_groups && !m_groups->groupColumns().isEmpty()) {
+        // The record lies in a collapsed group: open the groups around it.
+        m_following = true;
+        m_groups->reveal(m_sort->mapFromSource(m_model->index(data->recNo(), 0)).row());
+        m_following = false;
+        target = viewIndex(data->recNo(), focusColumn());
+    }
     if (!target.isValid() || target == m_view->currentIndex())
         return;
     m_following = true;
@@ -379,6 +426,17 @@ bool DataGrid::handleKey(QKeyEvent *event)
             return false;
         ErrorHandler::run([data] { data->cancel(); });
         return true;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+    case Qt::Key_Plus:
+    case Qt::Key_Minus: {
+        if (!m_groups || !m_groups->isGroupRow(m_view->currentIndex().row()))
+            return false;
+        const QScopedValueRollback regrouping(m_regrouping, true);
+        m_groups->setExpanded(m_view->currentIndex().row(),
+                              event->key() == Qt::Key_Right || event->key() == Qt::Key_Plus);
+        return true;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (m_delegate->isEditing() || !m_view->currentIndex().isValid())
@@ -401,6 +459,12 @@ void DataGrid::handleMouse(QEvent *event)
         m_pressedIndex = onCurrent ? QPersistentModelIndex(index) : QPersistentModelIndex();
         m_delegate->setPressedOnCurrent(onCurrent);
     } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (m_groups && index.isValid() && m_groups->isGroupRow(index.row())) {
+            const QScopedValueRollback regrouping(m_regrouping, true);
+            m_groups->toggle(index.row());
+            m_pressedIndex = QPersistentModelIndex();
+            return;
+        }
         if (m_pressedIndex.isValid() && index == m_pressedIndex && (index.flags() & Qt::ItemIsEditable))
             m_view->edit(index);
         m_pressedIndex = QPersistentModelIndex();
@@ -434,4 +498,133 @@ QString DataGrid::viewName() const
 void DataGrid::setViewName(const QString &name)
 {
     m_view->setObjectName(name);
+}
+
+// ---- Lookups, sorting and grouping ----------------------------------------------------------
+
+void DataGrid::setLookupSource(const QString &columnName, db::DataSource *source)
+{
+    m_model->setLookupSource(columnName, source);
+}
+
+void DataGrid::setSortable(bool on)
+{
+    m_sortable = on;
+    if (on)
+        installProxies();
+    m_view->horizontalHeader()->setSortIndicatorShown(on);
+    if (!on && m_sort)
+        sortBy(-1);
+}
+
+bool DataGrid::groupByBoxVisible() const
+{
+    return !m_groupBox->isHidden();
+}
+
+void DataGrid::setGroupByBoxVisible(bool on)
+{
+    if (on)
+        installProxies();
+    m_groupBox->setVisible(on);
+    updateGroupBox();
+}
+
+void DataGrid::sortBy(int column, Qt::SortOrder order)
+{
+    if (!m_sort)
+        installProxies();
+    if (column >= m_columns.size())
+        column = -1;
+    m_sort->setSortColumn(column, order);
+    m_view->horizontalHeader()->setSortIndicator(column, order);
+}
+
+int DataGrid::sortColumn() const
+{
+    return m_sort ? m_sort->userSortColumn() : -1;
+}
+
+Qt::SortOrder DataGrid::sortOrder() const
+{
+    return m_sort ? m_sort->userSortOrder() : Qt::AscendingOrder;
+}
+
+QList<int> DataGrid::groupColumns() const
+{
+    return m_groups ? m_groups->groupColumns() : QList<int>();
+}
+
+void DataGrid::setGroupColumns(const QList<int> &columns)
+{
+    installProxies();
+    QList<int> valid;
+    for (int column : columns)
+        if (column >= 0 && column < m_columns.size() && m_columns.at(column).visible && !valid.contains(column))
+            valid << column;
+    const QScopedValueRollback regrouping(m_regrouping, true);
+    m_sort->setGroupColumns(valid);
+    m_groups->setGroupColumns(valid);
+    updateGroupBox();
+    followDataSet();
+}
+
+void DataGrid::groupBy(int column, int position)
+{
+    QList<int> columns = groupColumns();
+    const qsizetype old = columns.indexOf(column);
+    if (old >= 0) {
+        columns.removeAt(old);
+        if (position > old)
+            --position;
+    }
+    if (position < 0 || position > columns.size())
+        position = int(columns.size());
+    columns.insert(position, column);
+    setGroupColumns(columns);
+}
+
+void DataGrid::ungroup(int column)
+{
+    QList<int> columns = groupColumns();
+    columns.removeAll(column);
+    setGroupColumns(columns);
+}
+
+void DataGrid::updateGroupBox()
+{
+    QStringList captions;
+    const QList<int> columns = groupColumns();
+    for (int column : columns)
+        captions << m_columns.value(column).caption;
+    m_groupBox->setGroups(columns, captions);
+}
+
+void DataGrid::setUpHeader()
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_headerActions = new GridHeaderActions(this, header);
+    connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+}
+
+void DataGrid::headerClicked(int column)
+{
+    if (!m_sortable || m_headerActions->isDragging())
+        return;
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        sortBy(-1);
+        return;
+    }
+    const bool again = sortColumn() == column;
+    sortBy(column, again && sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// ---- Export -------------------------------------------------------------------------------
+
+GridExport DataGrid::exportView() const
+{
+    return GridExportBuilder::build(m_view->horizontalHeader(), m_columns, m_model, m_sort, m_groups);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridColumn.h"
+#include "GridExport.h"
 
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -8,8 +9,13 @@
 #include <QWidget>
 
 class GridDelegate;
+class GridHeaderActions;
 class GridModel;
+class GridSortProxy;
 class GridStyle;
+class GridTableView;
+class GroupByBox;
+class GroupingProxyModel;
 class QTableView;
 
 namespace db {
@@ -31,6 +37,12 @@ class DataSource;
 /// drops the changes of the record. The switches `inserting`, `editing` and `deleting` allow
 /// each kind of change (all on by default).
 ///
+/// With `sortable` on, a click on a header sorts by that column (again: the other way round;
+/// Ctrl+click: the data set's order again). With `groupByBoxVisible` on, the group-by box above the
+/// view groups the records by the columns whose headers are dragged onto it (several nest);
+/// group rows expand and collapse with a click, Right and Left. The header's context menu does
+/// the same. Hidden columns are offered for neither.
+///
 ///     grid->setDataSource(personsSource);
 ///     grid->setStyles(cxStyle2, cxStyle3, cxStyle1);   // background, even rows, odd rows
 ///     grid->setDeleting(false);                         // rights of the user
@@ -43,6 +55,8 @@ class DataGrid : public QWidget
     Q_PROPERTY(bool editing READ editing WRITE setEditing)
     Q_PROPERTY(bool deleting READ deleting WRITE setDeleting)
     Q_PROPERTY(bool columnAutoWidth READ columnAutoWidth WRITE setColumnAutoWidth)
+    Q_PROPERTY(bool sortable READ sortable WRITE setSortable)
+    Q_PROPERTY(bool groupByBoxVisible READ groupByBoxVisible WRITE setGroupByBoxVisible)
 
 public:
     explicit DataGrid(QWidget *parent = nullptr);
@@ -62,6 +76,31 @@ public:
 
     void setDataSource(db::DataSource *source);
     db::DataSource *dataSource() const;
+    /// The list a lookup column (editor=lookup) takes its texts from.
+    void setLookupSource(const QString &columnName, db::DataSource *source);
+
+    bool sortable() const { return m_sortable; }
+    void setSortable(bool on);
+    bool groupByBoxVisible() const;
+    void setGroupByBoxVisible(bool on);
+    GroupByBox *groupByBox() const { return m_groupBox; }
+
+    /// Sorts by a column; -1: the data set's order.
+    void sortBy(int column, Qt::SortOrder order = Qt::AscendingOrder);
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
+
+    /// The grouped columns, outermost first.
+    QList<int> groupColumns() const;
+    void setGroupColumns(const QList<int> &columns);
+    /// Groups by a column at a place of the grouping (-1: innermost); a grouped column moves.
+    void groupBy(int column, int position = -1);
+    void ungroup(int column);
+    /// The view's model above the grid model when sorting or grouping is on; null otherwise.
+    GroupingProxyModel *groupingModel() const { return m_groups; }
+
+    /// The view as shown, with every group expanded: see GridExport.
+    GridExport exportView() const;
 
     void setStyles(GridStyle *background, GridStyle *contentEven, GridStyle *contentOdd);
 
@@ -75,7 +114,7 @@ public:
     bool columnAutoWidth() const { return m_autoWidth; }
     void setColumnAutoWidth(bool on);
 
-    QTableView *view() const { return m_view; }
+    QTableView *view() const;
     GridModel *model() const { return m_model; }
 
     /// The data set row that a view index shows, through any proxies stacked on the grid model.
@@ -95,20 +134,32 @@ protected:
 private:
     void setUpView();
     void connectModel();
+    void installProxies();
+    void setUpHeader();
+    void headerClicked(int column);
+    void updateGroupBox();
     void applyColumns();
     void fitColumns(int keep = -1);
     void columnResized(int column, int newSize);
     void columnMoved(int column, int oldVisual, int newVisual);
     void viewRowChanged(const QModelIndex &current);
-    void followDataSet();
+    /// Moves the focus to the current record; `reveal` opens the groups around it first.
+    void followDataSet(bool reveal = false);
     void applyBackground();
     bool handleKey(QKeyEvent *event);
     void handleMouse(QEvent *event);
     int focusColumn() const;
     db::DataSet *dataSet() const;
 
-    QTableView *m_view = nullptr;
+    GridTableView *m_view = nullptr;
     GridModel *m_model = nullptr;
+    GridSortProxy *m_sort = nullptr;
+    GroupingProxyModel *m_groups = nullptr;
+    GroupByBox *m_groupBox = nullptr;
+    QList<QMetaObject::Connection> m_viewConnections;
+    bool m_sortable = false;
+    GridHeaderActions *m_headerActions = nullptr;
+    bool m_regrouping = false;
     GridDelegate *m_delegate = nullptr;
     QList<GridColumn> m_columns;
     QList<QMetaObject::Connection> m_dataSetConnections;

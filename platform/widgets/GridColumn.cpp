@@ -47,6 +47,29 @@ QString alignmentText(Qt::Alignment alignment)
     return QStringLiteral("left");
 }
 
+GridColumn::Editor readEditor(const QString &text, const QString &value)
+{
+    if (value == u"text")
+        return GridColumn::Editor::Text;
+    if (value == u"lookup")
+        return GridColumn::Editor::Lookup;
+    if (value == u"date")
+        return GridColumn::Editor::Date;
+    if (value == u"currency")
+        return GridColumn::Editor::Currency;
+    fail(text, QStringLiteral("редактор бывает text, lookup, date или currency, а не «%1»").arg(value));
+}
+
+QString editorText(GridColumn::Editor editor)
+{
+    switch (editor) {
+    case GridColumn::Editor::Lookup: return QStringLiteral("lookup");
+    case GridColumn::Editor::Date: return QStringLiteral("date");
+    case GridColumn::Editor::Currency: return QStringLiteral("currency");
+    default: return QStringLiteral("text");
+    }
+}
+
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -84,11 +107,19 @@ GridColumn GridColumn::fromText(const QString &text)
             column.sizable = readBool(text, value);
         else if (key == u"movable")
             column.movable = readBool(text, value);
+        else if (key == u"editor")
+            column.editor = readEditor(text, value);
+        else if (key == u"lookupKey")
+            column.lookupKey = value;
+        else if (key == u"lookupField")
+            column.lookupField = value;
         else
             fail(text, QStringLiteral("неизвестный параметр «%1»").arg(key));
     }
     if (column.fieldName.isEmpty())
         fail(text, QStringLiteral("не указано поле (field=...)"));
+    if (column.editor == Editor::Lookup && (column.lookupKey.isEmpty() || column.lookupField.isEmpty()))
+        fail(text, QStringLiteral("столбцу-списку нужны lookupKey и lookupField"));
     return column;
 }
 
@@ -96,7 +127,9 @@ QString GridColumn::toText() const
 {
     return QStringLiteral("%1: field=%2; caption=%3; width=%4; minWidth=%5; align=%6; visible=%7; sizable=%8; movable=%9")
         .arg(name, fieldName, caption, QString::number(width), QString::number(minWidth),
-             alignmentText(headerAlignment), boolText(visible), boolText(sizable), boolText(movable));
+             alignmentText(headerAlignment), boolText(visible), boolText(sizable), boolText(movable))
+        + (editor == Editor::Text ? QString() : QStringLiteral("; editor=") + editorText(editor))
+        + (editor == Editor::Lookup ? QStringLiteral("; lookupKey=%1; lookupField=%2").arg(lookupKey, lookupField) : QString());
 }
 
 QList<GridColumn> GridColumn::fromTexts(const QStringList &texts)

@@ -1,5 +1,12 @@
 #include "GridDelegate.h"
 
+#include "CurrencyEdit.h"
+#include "DataSource.h"
+#include "DateEdit.h"
+#include "GridColumn.h"
+#include "GridModel.h"
+#include "LookupComboBox.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,9 +18,43 @@ GridDelegate::GridDelegate(QObject *parent)
 {
 }
 
+QWidget *GridDelegate::createTypedEditor(QWidget *parent, const QModelIndex &index) const
+{
+    auto *self = const_cast<GridDelegate *>(this);
+    switch (GridColumn::Editor(index.data(GridModel::EditorRole).toInt())) {
+    case GridColumn::Editor::Lookup: {
+        auto *box = new LookupComboBox(parent);
+        box->setListSource(qobject_cast<db::DataSource *>(index.data(GridModel::LookupSourceRole).value<QObject *>()));
+        box->setKeyFieldNames(index.data(GridModel::LookupKeyRole).toString());
+        box->setListFieldName(index.data(GridModel::LookupFieldRole).toString());
+        connect(box, &LookupComboBox::changed, self, [self, box] { Q_EMIT self->commitData(box); });
+        return box;
+    }
+    case GridColumn::Editor::Date: {
+        auto *box = new DateEdit(parent);
+        box->setAlignment(Qt::AlignCenter);
+        connect(box, &DateEdit::changed, self, [self, box] {
+            if (box->text().isEmpty() || box->date().isValid())
+                Q_EMIT self->commitData(box);
+        });
+        return box;
+    }
+    case GridColumn::Editor::Currency: {
+        auto *box = new CurrencyEdit(parent);
+        box->setNegativeAllowed(true);
+        connect(box, &CurrencyEdit::changed, self, [self, box] { Q_EMIT self->commitData(box); });
+        return box;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget *editor = createTypedEditor(parent, index);
+    if (!editor)
+        editor = QStyledItemDelegate::createEditor(parent, option, index);
     m_editor = editor;
     m_editedIndex = index;
     m_originalValue = index.data(Qt::EditRole);
@@ -26,11 +67,45 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    // Typed editors take the value only when it differs, for the same reason as below.
+    const QVariant value = index.data(Qt::EditRole);
+    if (auto *box = qobject_cast<LookupComboBox *>(editor)) {
+        if (!(box->editValue() == db::Value::fromVariant(value)))
+            box->setEditValue(db::Value::fromVariant(value));
+        return;
+    }
+    if (auto *box = qobject_cast<DateEdit *>(editor)) {
+        if (box->date() != value.toDate() && (box->date().isValid() || !box->text().isEmpty() || value.toDate().isValid()))
+            box->setDate(value.toDate());
+        return;
+    }
+    if (auto *box = qobject_cast<CurrencyEdit *>(editor)) {
+        const db::Currency amount = db::Value::fromVariant(value).toCurrency();
+        if (box->value() != amount || box->text().isEmpty())
+            box->setValue(amount);
+        return;
+    }
     // The record echoes every change the editor hands it; writing the same text back would
     // move the cursor to the end while the user types in the middle.
     if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->text() == index.data(Qt::EditRole).toString())
         return;
     QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *box = qobject_cast<LookupComboBox *>(editor)) {
+        model->setData(index, box->editValue().toVariant(), Qt::EditRole);
+    } else if (auto *box = qobject_cast<DateEdit *>(editor)) {
+        if (box->date().isValid())
+            model->setData(index, box->date(), Qt::EditRole);
+        else if (box->text().isEmpty())
+            model->setData(index, QVariant(), Qt::EditRole);
+    } else if (auto *box = qobject_cast<CurrencyEdit *>(editor)) {
+        model->setData(index, QVariant::fromValue(box->value()), Qt::EditRole);
+    } else {
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
 }
 
 void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const

@@ -9,7 +9,8 @@
 ///
 /// A text editor hands each change to the record at once, as a data-aware editor does, so that
 /// a navigator's Post saves what the editor shows; Escape in the editor puts back the value the
-/// cell had when the editor opened. Yes/no cells show a check box centred in the cell, which a
+/// cell had when the editor opened. Lookup cells are edited in a LookupComboBox, date cells in a
+/// DateEdit and amount cells in a CurrencyEdit that takes negative amounts. Yes/no cells show a check box centred in the cell, which a
 /// click ticks only in the focused cell: the first click on another cell just focuses it.
 /// The focused row of a grid that does not have the keyboard focus is drawn in the inactive
 /// selection colours, so that only one grid of a window looks active.
@@ -28,6 +29,7 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -38,6 +40,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *createTypedEditor(QWidget *parent, const QModelIndex &index) const;
     static bool isCheckCell(const QModelIndex &index);
     static QRect checkRect(const QStyleOptionViewItem &option);
 

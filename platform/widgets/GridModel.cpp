@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "GridStyle.h"
+#include "Value.h"
 
 GridModel::GridModel(QObject *parent)
     : QAbstractProxyModel(parent)
@@ -70,6 +71,45 @@ void GridModel::resolveFields()
 int GridModel::fieldOfColumn(int column) const
 {
     return column >= 0 && column < m_fields.size() ? m_fields.at(column) : -1;
+}
+
+void GridModel::setLookupSource(const QString &columnName, db::DataSource *source)
+{
+    if (db::DataSource *old = m_lookups.value(columnName))
+        disconnect(old, nullptr, this, nullptr);
+    m_lookups.insert(columnName, source);
+    if (source) {
+        const auto changed = [this, columnName] { lookupChanged(columnName); };
+        connect(source, &QAbstractItemModel::modelReset, this, changed);
+        connect(source, &QAbstractItemModel::dataChanged, this, changed);
+        connect(source, &QAbstractItemModel::rowsInserted, this, changed);
+        connect(source, &QAbstractItemModel::rowsRemoved, this, changed);
+    }
+    lookupChanged(columnName);
+}
+
+db::DataSource *GridModel::lookupSource(int column) const
+{
+    if (column < 0 || column >= m_columns.size() || m_columns.at(column).editor != GridColumn::Editor::Lookup)
+        return nullptr;
+    return m_lookups.value(m_columns.at(column).name);
+}
+
+void GridModel::lookupChanged(const QString &columnName)
+{
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns.at(c).name == columnName && rowCount() > 0)
+            Q_EMIT dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::DisplayRole, SortRole});
+}
+
+QVariant GridModel::lookupData(const QModelIndex &index) const
+{
+    const GridColumn &column = m_columns.at(index.column());
+    const db::DataSource *list = lookupSource(index.column());
+    const QModelIndex source = mapToSource(index);
+    if (!list || !source.isValid())
+        return QString();
+    return list->lookup(column.lookupKey, db::Value::fromVariant(source.data(Qt::EditRole)), column.lookupField);
 }
 
 void GridModel::setEditing(bool on)
@@ -156,9 +196,35 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::BackgroundRole) {
-        const GridStyle *style = index.row() % 2 == 0 ? m_evenStyle.data() : m_oddStyle.data();
+    if (role == Qt::BackgroundRole || role == EvenBackgroundRole || role == OddBackgroundRole) {
+        const bool even = role == Qt::BackgroundRole ? index.row() % 2 == 0 : role == EvenBackgroundRole;
+        const GridStyle *style = even ? m_evenStyle.data() : m_oddStyle.data();
         return style && style->color().isValid() ? QVariant(style->color()) : QVariant();
+    }
+    const GridColumn::Editor editor = m_columns.at(index.column()).editor;
+    switch (role) {
+    case EditorRole:
+        return int(editor);
+    case LookupSourceRole:
+        return QVariant::fromValue<QObject *>(lookupSource(index.column()));
+    case LookupKeyRole:
+        return m_columns.at(index.column()).lookupKey;
+    case LookupFieldRole:
+        return m_columns.at(index.column()).lookupField;
+    case SortRole:
+        return editor == GridColumn::Editor::Lookup ? lookupData(index) : data(index, Qt::EditRole);
+    case Qt::DisplayRole:
+        if (editor == GridColumn::Editor::Lookup)
+            return lookupData(index);
+        break;
+    case Qt::TextAlignmentRole:
+        if (editor == GridColumn::Editor::Date)
+            return int(Qt::AlignCenter);
+        if (editor == GridColumn::Editor::Lookup)   // a name, though the field holds a number
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        break;
+    default:
+        break;
     }
     const QModelIndex source = mapToSource(index);
     return source.isValid() ? source.data(role) : QVariant();

@@ -3,6 +3,7 @@
 #include "GridColumn.h"
 
 #include <QAbstractProxyModel>
+#include <QHash>
 #include <QPointer>
 #include <QVector>
 
@@ -22,10 +23,24 @@ class DataSource;
 ///
 /// Sorting and grouping belong in proxy models stacked on this one; DataGrid maps the view's
 /// rows to records through every proxy in between.
+///
+/// A lookup column shows, instead of its key, the list text of the lookup source's row with that
+/// key (empty when no row has it); a date column is centred.
 class GridModel : public QAbstractProxyModel
 {
     Q_OBJECT
 public:
+    enum Role {
+        EditorRole = Qt::UserRole + 1, ///< int(GridColumn::Editor) of the cell's column
+        LookupSourceRole,              ///< the lookup column's db::DataSource (as QObject *)
+        LookupKeyRole,                 ///< the lookup column's key field in its source
+        LookupFieldRole,               ///< the lookup column's shown field in its source
+        EvenBackgroundRole,            ///< the row colour of an even row, whatever row this is
+        OddBackgroundRole,             ///< the row colour of an odd row
+        SortRole,                      ///< what sorting and grouping compare: the shown text of a
+                                       ///< lookup, the typed value of anything else
+    };
+
     explicit GridModel(QObject *parent = nullptr);
 
     void setDataSource(db::DataSource *source);
@@ -36,6 +51,10 @@ public:
     /// The field position that column `column` shows, or -1 while the data set is closed
     /// or has no such field.
     int fieldOfColumn(int column) const;
+
+    /// The list a lookup column looks its texts up in.
+    void setLookupSource(const QString &columnName, db::DataSource *source);
+    db::DataSource *lookupSource(int column) const;
 
     void setEditing(bool on);
     bool editing() const { return m_editing; }
@@ -58,6 +77,8 @@ private:
     void setSourceModel(QAbstractItemModel *source) override;
     void resolveFields();
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void lookupChanged(const QString &columnName);
+    QVariant lookupData(const QModelIndex &index) const;
 
     QList<GridColumn> m_columns;
     QVector<int> m_fields;
@@ -65,4 +86,5 @@ private:
     bool m_editing = true;
     QPointer<GridStyle> m_evenStyle;
     QPointer<GridStyle> m_oddStyle;
+    QHash<QString, QPointer<db::DataSource>> m_lookups;
 };

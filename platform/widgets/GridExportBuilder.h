@@ -1,0 +1,28 @@
+#pragma once
+
+#include "GridColumn.h"
+#include "GridExport.h"
+
+class GroupingProxyModel;
+class QAbstractItemModel;
+class QHeaderView;
+class QModelIndex;
+
+/// Flattens a grid's view for an export (see GridExport): the visible columns in the header's
+/// order, then the records; with a grouping, the group rows of every group, all expanded, each
+/// before its records.
+class GridExportBuilder
+{
+public:
+    /// `records`: the grid's records in the order shown (the sorted model under `groups`, or the
+    /// plain grid model when there is no grouping model).
+    static GridExport build(const QHeaderView *header, const QList<GridColumn> &columns,
+                            const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
+                            const GroupingProxyModel *groups);
+
+    /// One cell: its shown text and, for dates, amounts and yes/no, its value.
+    static GridExportCell cell(const QModelIndex &index, const GridColumn &column);
+
+private:
+    static QList<int> exportedColumns(const QHeaderView *header, const QList<GridColumn> &columns);
+};
