@@ -1,8 +1,12 @@
 #include "CompoundFile.h"
 
+#include "LittleEndian.h"
+
 #include <QList>
 #include <QString>
 #include <QtEndian>
+
+using namespace LittleEndian;
 
 namespace {
 
@@ -16,27 +20,9 @@ constexpr int SectorSize = 512;
 constexpr int HeaderDifatEntries = 109;
 constexpr int MiniStreamCutoff = 4096;
 
-void putU8(QByteArray &out, quint8 v) { out.append(char(v)); }
 
-void putU16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
 
-void putU32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
 
-void putUtf16(QByteArray &out, QStringView text)
-{
-    for (QChar c : text)
-        putU16(out, c.unicode());
-}
 
 void putHeaderFields(QByteArray &header, int fatSectors, quint32 directorySector, quint32 firstDifat,
                      int difatSectors)

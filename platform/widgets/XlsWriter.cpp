@@ -2,12 +2,15 @@
 
 #include "CompoundFile.h"
 #include "DbError.h"
+#include "LittleEndian.h"
 
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+
+using namespace LittleEndian;
 
 namespace {
 
@@ -35,36 +38,10 @@ constexpr quint16 FirstCellXf = 15;
 constexpr quint16 BuiltInDateFormat = 14;
 constexpr quint16 BoldFont = 5; // font index 4 does not exist, so the fifth FONT record is 5
 
-void putU8(QByteArray &out, quint8 v) { out.append(char(v)); }
 
-void putU16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
 
-void putU32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
 
-void putDouble(QByteArray &out, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    char b[8];
-    qToLittleEndian(bits, b);
-    out.append(b, 8);
-}
 
-void putUtf16(QByteArray &out, QStringView text)
-{
-    for (QChar c : text)
-        putU16(out, c.unicode());
-}
 
 void putRecord(QByteArray &out, quint16 type, const QByteArray &data)
 {
