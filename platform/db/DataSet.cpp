@@ -3,21 +3,12 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "JetSql.h"
-#include "Sqlite.h"
+#include "RowWriter.h"
 #include "Statement.h"
 
 #include <QHash>
 
 namespace db {
-
-namespace {
-
-QString quoted(const QString &identifier)
-{
-    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-} // namespace
 
 DataSet::DataSet(QObject *parent)
     : QObject(parent)
@@ -399,66 +390,22 @@ void DataSet::post()
     Q_EMIT afterPost();
 }
 
-QString DataSet::matchCondition(QList<Value> &parameters, int row) const
+RowWriter DataSet::rowWriter() const
 {
-    QString condition = QStringLiteral("rowid = ?");
-    parameters << Value(m_store.key(row));
-    for (int c = 0; c < m_fields.size(); ++c) {
-        const QString column = quoted(m_fields.at(c).name);
-        // Dates are compared by their day: a time of day written by another program is no conflict.
-        condition += m_fields.at(c).type == FieldType::Date
-            ? QStringLiteral(" AND substr(%1, 1, 10) IS ?").arg(column)
-            : QStringLiteral(" AND %1 IS ?").arg(column);
-        parameters << m_store.value(row, c);
-    }
-    return condition;
+    return RowWriter(databaseHandle(), updateTable(), m_fields);
 }
 
 void DataSet::postEdit()
 {
     const int row = storeRow(m_current);
-    QStringList assignments;
-    QList<Value> parameters;
-    for (int c = 0; c < m_fields.size(); ++c) {
-        if (m_buffer.at(c) == m_store.value(row, c))
-            continue;
-        assignments << quoted(m_fields.at(c).name) + QStringLiteral(" = ?");
-        parameters << m_buffer.at(c);
-    }
-    if (assignments.isEmpty())
-        return;
-    const QString where = matchCondition(parameters, row);
-    Statement statement(databaseHandle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                              .arg(quoted(updateTable()), assignments.join(QStringLiteral(", ")), where));
-    statement.bindAll(parameters);
-    statement.step();
-    if (sqlite3_changes(databaseHandle()) != 1)
-        throw DbError(QStringLiteral("Запись изменена или удалена другим пользователем после того, как была прочитана. "
-                                     "Изменения не сохранены: обновите данные и повторите правку."));
+    rowWriter().update(m_store.key(row), m_store.row(row), m_buffer);
     m_store.setRow(row, m_buffer);
 }
 
 void DataSet::postInsert()
 {
     const int row = storeRow(m_current);
-    QStringList columns;
-    QStringList marks;
-    QList<Value> parameters;
-    for (int c = 0; c < m_fields.size(); ++c) {
-        if (m_fields.at(c).autoIncrement || m_buffer.at(c).isNull())
-            continue;
-        columns << quoted(m_fields.at(c).name);
-        marks << QStringLiteral("?");
-        parameters << m_buffer.at(c);
-    }
-    const QString sql = columns.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(updateTable()))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(quoted(updateTable()), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    Statement statement(databaseHandle(), sql);
-    statement.bindAll(parameters);
-    statement.step();
-    const qint64 key = sqlite3_last_insert_rowid(databaseHandle());
+    const qint64 key = rowWriter().insert(m_buffer);
     // Read the row back for what the engine filled in: the key and the defaults.
     QList<FieldDef> fields;
     RecordStore written;
@@ -510,14 +457,8 @@ void DataSet::remove()
     requireCurrent();
     if (!canModify())
         throw DbError(QStringLiteral("Эти данные только для чтения."));
-    QList<Value> parameters;
-    const QString where = matchCondition(parameters, storeRow(m_current));
-    Statement statement(databaseHandle(), QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable()), where));
-    statement.bindAll(parameters);
-    statement.step();
-    if (sqlite3_changes(databaseHandle()) != 1)
-        throw DbError(QStringLiteral("Запись изменена или удалена другим пользователем после того, как была прочитана. "
-                                     "Она не удалена: обновите данные."));
+    const int row = storeRow(m_current);
+    rowWriter().remove(m_store.key(row), m_store.row(row));
     dropCurrentRow();
     Q_EMIT afterDelete();
 }

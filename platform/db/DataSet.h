@@ -15,6 +15,7 @@ struct sqlite3;
 namespace db {
 
 
+class RowWriter;
 class Statement;
 
 /// Rows fetched whole from the engine and held client-side (the role of the ADO data set
@@ -133,7 +134,7 @@ private:
     int storeRow(int row) const { return m_rows[size_t(row)]; }
     void postEdit();
     void postInsert();
-    QString matchCondition(QList<Value> &parameters, int storeRow) const;
+    RowWriter rowWriter() const;
     void setState(State state);
     void dropCurrentRow();
 

@@ -1,6 +1,7 @@
 #include "JetSql.h"
 
 #include "DbError.h"
+#include "Statement.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -10,11 +11,6 @@ namespace db::JetSql {
 namespace {
 
 const QString LengthPrefix = QStringLiteral("len:");
-
-QString quoted(const QString &identifier)
-{
-    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 // Splits the inside of a CREATE TABLE's parentheses at the commas that are not nested.
 QStringList splitTopLevel(const QString &body)
@@ -49,7 +45,7 @@ QString columnDefinition(const QString &name, QString jetType, bool *isAutoIncre
     static const QRegularExpression textRe(QStringLiteral("^(?:Text|VarChar|Char)\\s*(?:\\(\\s*(\\d+)\\s*\\))?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QString type = jetType.toLower();
-    QString result = quoted(name) + u' ';
+    QString result = quotedIdentifier(name) + u' ';
     if (isAutoIncrement)
         *isAutoIncrement = false;
     if (type == u"autoincrement" || type == u"counter") {
@@ -60,7 +56,7 @@ QString columnDefinition(const QString &name, QString jetType, bool *isAutoIncre
     if (auto m = textRe.match(jetType); m.hasMatch()) {
         const int width = m.captured(1).isEmpty() ? 255 : m.captured(1).toInt();
         result += QStringLiteral("TEXT(%1) CONSTRAINT %2 CHECK (length(%3) <= %1)")
-                      .arg(width).arg(quoted(lengthConstraintName(name, width)), quoted(name));
+                      .arg(width).arg(quotedIdentifier(lengthConstraintName(name, width)), quotedIdentifier(name));
     } else if (type == u"memo" || type == u"longtext") {
         result += QStringLiteral("TEXT");
     } else if (type == u"long" || type == u"integer" || type == u"int" || type == u"short"
@@ -108,11 +104,11 @@ QString translateCreateTable(const QString &table, const QString &body)
         // The engine-assigned key is already the primary key of its column.
         if (primary && m.captured(3).trimmed().compare(autoIncrementColumn, Qt::CaseInsensitive) == 0)
             continue;
-        kept << QStringLiteral("CONSTRAINT %1 %2 (%3)").arg(quoted(m.captured(1)),
+        kept << QStringLiteral("CONSTRAINT %1 %2 (%3)").arg(quotedIdentifier(m.captured(1)),
                                                            primary ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE"),
                                                            m.captured(3).trimmed());
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table), (columns + kept).join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedIdentifier(table), (columns + kept).join(QStringLiteral(", ")));
 }
 
 QString stripUpdateQualifiers(const QString &statement, const QString &table)
@@ -148,7 +144,7 @@ QString translate(const QString &statement)
         const QString column = columnDefinition(m.captured(2), m.captured(3).trimmed(), &autoIncrement);
         if (autoIncrement)
             throw DbError(QStringLiteral("Нельзя добавить поле-счётчик к таблице с данными."));
-        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(m.captured(1)), column);
+        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedIdentifier(m.captured(1)), column);
     }
     if (auto m = updateRe.match(text); m.hasMatch())
         return stripUpdateQualifiers(statement, m.captured(1));

@@ -10,6 +10,11 @@
 
 namespace db {
 
+QString quotedIdentifier(const QString &identifier)
+{
+    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 QString engineErrorMessage(sqlite3 *db, int code)
 {
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));

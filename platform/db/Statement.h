@@ -46,6 +46,9 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+/// An identifier between double quotes, as the engine reads a table or column name.
+QString quotedIdentifier(const QString &identifier);
+
 /// The data layer's message for the last error on a handle, in words for the user.
 QString engineErrorMessage(sqlite3 *db, int code);
 
