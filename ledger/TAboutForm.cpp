@@ -39,7 +39,7 @@ TAboutForm::UrlOpener &urlOpener()
 } // namespace
 
 TAboutForm::TAboutForm(QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint)
+    : FormDialog(parent, Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::TAboutForm>())
 {
     initAboutResources();
@@ -165,13 +165,13 @@ void TAboutForm::showEvent(QShowEvent *event)
         }
     }
     // Having been moved, the dialog no longer centres itself over its parent.
-    QDialog::showEvent(event);
+    FormDialog::showEvent(event);
 }
 
 void TAboutForm::resizeEvent(QResizeEvent *event)
 {
     PageControl->resize(width() - m_pageControlMargin, PageControl->height());
-    QDialog::resizeEvent(event);
+    FormDialog::resizeEvent(event);
 }
 
 void TAboutForm::centreOnDesktop()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "FormDialog.h"
 #include <QString>
 
 #include <functional>
@@ -23,7 +23,7 @@ class TAboutForm;
 ///
 /// It is 285 pixels wide, twice that on the help page so that the guide fits, and is centred on
 /// the desktop the first time it shows only; later showings keep its place.
-class TAboutForm : public QDialog
+class TAboutForm : public FormDialog
 {
     Q_OBJECT
 public:

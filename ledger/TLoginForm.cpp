@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 TLoginForm *LoginForm = nullptr;
 
 TLoginForm::TLoginForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : FormDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::TLoginForm>())
 {
     ui->setupUi(this);
@@ -96,7 +96,7 @@ void TLoginForm::cxTextEdit2KeyDown(QKeyEvent *event)
 void TLoginForm::done(int result)
 {
     ErrorHandler::run([this] { FormClose(); });
-    QDialog::done(result);
+    FormDialog::done(result);
 }
 
 void TLoginForm::reject()
@@ -105,28 +105,10 @@ void TLoginForm::reject()
     done(mrCancel);
 }
 
-void TLoginForm::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        // No button of this window is the cancel button.
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Nor the default one: Enter presses only the button that has the focus.
-        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()))
-            button->click();
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
 
 bool TLoginForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->cxTextEdit2 && event->type() == QEvent::KeyPress)
         ErrorHandler::run([&] { cxTextEdit2KeyDown(static_cast<QKeyEvent *>(event)); });
-    return QDialog::eventFilter(watched, event);
+    return FormDialog::eventFilter(watched, event);
 }

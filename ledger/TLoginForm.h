@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "FormDialog.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ class TLoginForm;
 /// The login window: the user picks a name and types the password; "Ввод" checks it against
 /// the stored digest and, on a match, writes the login state into the main window and ends
 /// with mrOk. "Отмена", or closing the window any other way, ends it with mrCancel.
-class TLoginForm : public QDialog
+class TLoginForm : public FormDialog
 {
     Q_OBJECT
 public:
@@ -41,7 +41,6 @@ public:
     void reject() override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -26,7 +26,7 @@ constexpr char16_t UpdatePasswordStatement[] = u"UPDATE Persons SET Persons.Pass
 } // namespace
 
 TOptionsForm::TOptionsForm(QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint)
+    : FormDialog(parent, Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::TOptionsForm>())
 {
     ui->setupUi(this);
@@ -151,24 +151,15 @@ void TOptionsForm::CloseBtnClick()
 
 void TOptionsForm::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    FormDialog::showEvent(event);
     if (!event->spontaneous())
         ErrorHandler::run([this] { FormShow(); });
 }
 
 void TOptionsForm::hideEvent(QHideEvent *event)
 {
-    QDialog::hideEvent(event);
+    FormDialog::hideEvent(event);
     if (!event->spontaneous())
         ErrorHandler::run([this] { FormHide(); });
 }
 
-void TOptionsForm::keyPressEvent(QKeyEvent *event)
-{
-    // No key of this window has a meaning of its own: Escape does not close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "FormDialog.h"
 
 #include <memory>
 
@@ -21,7 +21,7 @@ class TOptionsForm;
 /// partners, each edited in place in a grid with a navigator under it, and a new password for
 /// the user whose row has the focus. Shown modally; both close buttons end it with mrCancel.
 /// Its three styles also colour the review grid.
-class TOptionsForm : public QDialog
+class TOptionsForm : public FormDialog
 {
     Q_OBJECT
 public:
@@ -52,7 +52,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void createStyles();
