@@ -14,7 +14,8 @@
 #include "Table.h"
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 
 TOptionsForm *OptionsForm = nullptr;
 

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QtEndian>
 
 using namespace LittleEndian;
 
@@ -19,10 +18,6 @@ constexpr quint32 NoStream = 0xFFFFFFFF;
 constexpr int SectorSize = 512;
 constexpr int HeaderDifatEntries = 109;
 constexpr int MiniStreamCutoff = 4096;
-
-
-
-
 
 void putHeaderFields(QByteArray &header, int fatSectors, quint32 directorySector, quint32 firstDifat,
                      int difatSectors)

@@ -5,10 +5,8 @@
 #include "LittleEndian.h"
 
 #include <QSaveFile>
-#include <QtEndian>
 
 #include <algorithm>
-#include <cstring>
 
 using namespace LittleEndian;
 
@@ -37,11 +35,6 @@ constexpr int MaxRecordData = 8224;
 constexpr quint16 FirstCellXf = 15;
 constexpr quint16 BuiltInDateFormat = 14;
 constexpr quint16 BoldFont = 5; // font index 4 does not exist, so the fifth FONT record is 5
-
-
-
-
-
 
 void putRecord(QByteArray &out, quint16 type, const QByteArray &data)
 {
