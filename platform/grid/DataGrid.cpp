@@ -606,8 +606,13 @@ void DataGrid::setUpHeader()
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
     header->setSortIndicator(-1, Qt::AscendingOrder);
-    m_headerActions = new GridHeaderActions(this, header);
+    m_headerActions = new GridHeaderActions(this, this, header);
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+}
+
+bool DataGrid::columnGroupable(int column) const
+{
+    return column >= 0 && column < m_columns.size() && m_columns.at(column).visible;
 }
 
 void DataGrid::headerClicked(int column)

@@ -2,6 +2,7 @@
 
 #include "GridColumn.h"
 #include "GridExport.h"
+#include "GridHeaderHost.h"
 
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -46,7 +47,7 @@ class DataSource;
 ///     grid->setDataSource(personsSource);
 ///     grid->setStyles(cxStyle2, cxStyle3, cxStyle1);   // background, even rows, odd rows
 ///     grid->setDeleting(false);                         // rights of the user
-class DataGrid : public QWidget
+class DataGrid : public QWidget, private GridHeaderHost
 {
     Q_OBJECT
     Q_PROPERTY(QStringList columnTexts READ columnTexts WRITE setColumnTexts)
@@ -79,23 +80,23 @@ public:
     /// The list a lookup column (editor=lookup) takes its texts from.
     void setLookupSource(const QString &columnName, db::DataSource *source);
 
-    bool sortable() const { return m_sortable; }
+    bool sortable() const override { return m_sortable; }
     void setSortable(bool on);
-    bool groupByBoxVisible() const;
+    bool groupByBoxVisible() const override;
     void setGroupByBoxVisible(bool on);
     GroupByBox *groupByBox() const { return m_groupBox; }
 
     /// Sorts by a column; -1: the data set's order.
-    void sortBy(int column, Qt::SortOrder order = Qt::AscendingOrder);
-    int sortColumn() const;
-    Qt::SortOrder sortOrder() const;
+    void sortBy(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const override;
+    Qt::SortOrder sortOrder() const override;
 
     /// The grouped columns, outermost first.
     QList<int> groupColumns() const;
     void setGroupColumns(const QList<int> &columns);
     /// Groups by a column at a place of the grouping (-1: innermost); a grouped column moves.
-    void groupBy(int column, int position = -1);
-    void ungroup(int column);
+    void groupBy(int column, int position = -1) override;
+    void ungroup(int column) override;
     /// The view's model above the grid model when sorting or grouping is on; null otherwise.
     GroupingProxyModel *groupingModel() const { return m_groups; }
 
@@ -132,6 +133,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool headerMenuEnabled() const override { return m_groups != nullptr; }
+    bool columnGroupable(int column) const override;
+    bool columnGrouped(int column) const override { return groupColumns().contains(column); }
+
     void setUpView();
     void connectModel();
     void installProxies();

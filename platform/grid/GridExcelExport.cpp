@@ -3,6 +3,8 @@
 #include "GridExport.h"
 #include "XlsWriter.h"
 
+#include "DbError.h"
+
 #include <algorithm>
 
 namespace {
@@ -98,5 +100,8 @@ void GridExcelExport::write(const QString &fileName, const GridExport &view)
     filler.startSheet();
     for (const GridExportRow &row : view.rows)
         filler.add(row);
-    book.save(xlsFileName(fileName));
+    const QString xlsName = xlsFileName(fileName);
+    QString reason;
+    if (!book.save(xlsName, &reason))
+        throw db::DbError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(xlsName, reason));
 }

@@ -1,6 +1,6 @@
 #include "GridHeaderActions.h"
 
-#include "DataGrid.h"
+#include "GridHeaderHost.h"
 #include "GroupByBox.h"
 #include "Localizer.h"
 
@@ -13,9 +13,10 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-GridHeaderActions::GridHeaderActions(DataGrid *grid, QHeaderView *header)
-    : QObject(grid)
-    , m_grid(grid)
+GridHeaderActions::GridHeaderActions(GridHeaderHost *host, QWidget *owner, QHeaderView *header)
+    : QObject(owner)
+    , m_host(host)
+    , m_owner(owner)
     , m_header(header)
 {
     header->viewport()->setAcceptDrops(true);
@@ -26,26 +27,26 @@ GridHeaderActions::GridHeaderActions(DataGrid *grid, QHeaderView *header)
 
 void GridHeaderActions::showMenu(const QPoint &pos)
 {
-    if (!m_grid->groupingModel())
+    if (!m_host->headerMenuEnabled())
         return;
     const int column = m_header->logicalIndexAt(pos);
-    if (column < 0 || column >= m_grid->columns().size())
+    if (column < 0 || !m_host->columnGroupable(column))
         return;
-    QMenu menu(m_grid);
+    QMenu menu(m_owner);
     const auto text = [](const char *name, const char *fallback) {
         return Localizer::text(QString::fromLatin1(name), QString::fromLatin1(fallback));
     };
-    DataGrid *grid = m_grid;
-    if (grid->sortable()) {
-        menu.addAction(text("cxSGridSortAscending", "Sort Ascending"), grid, [grid, column] { grid->sortBy(column, Qt::AscendingOrder); });
-        menu.addAction(text("cxSGridSortDescending", "Sort Descending"), grid, [grid, column] { grid->sortBy(column, Qt::DescendingOrder); });
-        menu.addAction(text("cxSGridClearSorting", "Clear Sorting"), grid, [grid] { grid->sortBy(-1); });
+    GridHeaderHost *host = m_host;
+    if (host->sortable()) {
+        menu.addAction(text("cxSGridSortAscending", "Sort Ascending"), m_owner, [host, column] { host->sortBy(column, Qt::AscendingOrder); });
+        menu.addAction(text("cxSGridSortDescending", "Sort Descending"), m_owner, [host, column] { host->sortBy(column, Qt::DescendingOrder); });
+        menu.addAction(text("cxSGridClearSorting", "Clear Sorting"), m_owner, [host] { host->sortBy(-1); });
         menu.addSeparator();
     }
-    if (grid->groupColumns().contains(column))
-        menu.addAction(text("cxSGridRemoveFromGrouping", "Remove from grouping"), grid, [grid, column] { grid->ungroup(column); });
+    if (host->columnGrouped(column))
+        menu.addAction(text("cxSGridRemoveFromGrouping", "Remove from grouping"), m_owner, [host, column] { host->ungroup(column); });
     else
-        menu.addAction(text("cxSGridGroupByThisField", "Group By This Field"), grid, [grid, column] { grid->groupBy(column); });
+        menu.addAction(text("cxSGridGroupByThisField", "Group By This Field"), m_owner, [host, column] { host->groupBy(column); });
     menu.exec(m_header->viewport()->mapToGlobal(pos));
 }
 
@@ -53,7 +54,7 @@ bool GridHeaderActions::startColumnDrag(QMouseEvent *mouse)
 {
     // A header dragged up, out of the header towards the group-by box, becomes a drag of its
     // column; sideways it stays the header's own move of the column.
-    if (m_pressed < 0 || !m_grid->groupByBoxVisible() || !(mouse->buttons() & Qt::LeftButton)
+    if (m_pressed < 0 || !m_host->groupByBoxVisible() || !(mouse->buttons() & Qt::LeftButton)
         || mouse->position().y() > -QApplication::startDragDistance())
         return false;
     const int column = m_pressed;
@@ -64,8 +65,8 @@ bool GridHeaderActions::startColumnDrag(QMouseEvent *mouse)
     QApplication::sendEvent(m_header->viewport(), &release);
     m_dragging = false;
     // The header took that release for a click and turned its sort arrow; put it back.
-    m_header->setSortIndicator(m_grid->sortColumn(), m_grid->sortOrder());
-    if (column >= m_grid->columns().size() || !m_grid->columns().at(column).visible)
+    m_header->setSortIndicator(m_host->sortColumn(), m_host->sortOrder());
+    if (!m_host->columnGroupable(column))
         return true;
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(GroupByBox::ColumnMimeType), QByteArray::number(column));
@@ -103,7 +104,7 @@ bool GridHeaderActions::eventFilter(QObject *watched, QEvent *event)
         drop->acceptProposedAction();
         const int column = drop->mimeData()->data(QString::fromLatin1(GroupByBox::GroupMimeType)).toInt();
         // Not while the drag that brought it is still running.
-        QTimer::singleShot(0, m_grid, [grid = m_grid, column] { grid->ungroup(column); });
+        QTimer::singleShot(0, m_owner, [host = m_host, column] { host->ungroup(column); });
         return true;
     }
     default:

@@ -3,18 +3,20 @@
 #include <QObject>
 #include <QPoint>
 
-class DataGrid;
+class GridHeaderHost;
 class QMouseEvent;
 class QHeaderView;
+class QWidget;
 
-/// What a DataGrid's column header offers besides clicks: dragging a header up onto the group-by
+/// What a grid's column header offers besides clicks: dragging a header up onto the group-by
 /// box (a drag of GroupByBox::ColumnMimeType), taking a group button dropped on the header out of
 /// the grouping, and a context menu to sort, group and ungroup by a column.
 class GridHeaderActions : public QObject
 {
     Q_OBJECT
 public:
-    GridHeaderActions(DataGrid *grid, QHeaderView *header);
+    /// `owner` is the grid widget: the parent of these actions and of the header's menu.
+    GridHeaderActions(GridHeaderHost *host, QWidget *owner, QHeaderView *header);
 
     /// While a header drag begins, the header's click that ends its own press is no click.
     bool isDragging() const { return m_dragging; }
@@ -26,7 +28,8 @@ private:
     void showMenu(const QPoint &pos);
     bool startColumnDrag(QMouseEvent *mouse);
 
-    DataGrid *m_grid;
+    GridHeaderHost *m_host;
+    QWidget *m_owner;
     QHeaderView *m_header;
     bool m_dragging = false;
     int m_pressed = -1;

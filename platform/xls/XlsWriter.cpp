@@ -1,7 +1,6 @@
 #include "XlsWriter.h"
 
 #include "CompoundFile.h"
-#include "DbError.h"
 #include "LittleEndian.h"
 
 #include <QSaveFile>
@@ -344,12 +343,13 @@ QByteArray XlsWriter::toByteArray() const
     return CompoundFile::withWorkbook(std::move(stream));
 }
 
-void XlsWriter::save(const QString &fileName) const
+bool XlsWriter::save(const QString &fileName, QString *error) const
 {
     const QByteArray bytes = toByteArray();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw db::DbError(QStringLiteral("Не удалось записать файл \"%1\": %2")
-                              .arg(fileName, file.errorString()));
-    }
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }

@@ -22,7 +22,8 @@ struct XlsCellStyle
 ///     book.writeText(0, 0, u"Сколько"_s, {.bold = true});
 ///     book.writeNumber(1, 0, 1500.5);
 ///     book.writeDate(1, 1, QDate(2024, 3, 1));
-///     book.save(u"report.xls"_s);               // throws db::DbError when the file cannot be written
+///     QString reason;
+///     if (!book.save(u"report.xls"_s, &reason)) ...   // the file system's reason
 ///
 /// A sheet holds rows 0..MaxRows-1 and columns 0..MaxColumns-1; more data goes on another sheet.
 class XlsWriter
@@ -48,8 +49,9 @@ public:
 
     /// The whole file.
     QByteArray toByteArray() const;
-    /// Creates or replaces the file.
-    void save(const QString &fileName) const;
+    /// Creates or replaces the file; false, with the file system's reason in `error`, when it
+    /// cannot be written (then any earlier file of that name stays as it was).
+    [[nodiscard]] bool save(const QString &fileName, QString *error = nullptr) const;
 
 private:
     enum class CellType : quint8 { Text, Number, Boolean };
