@@ -47,6 +47,8 @@ public:
 
     const Column &column(int column) const { return m_columns[size_t(column)]; }
     bool isNull(int row, int column) const { return m_columns[size_t(column)].nulls[size_t(row)] != 0; }
+    /// The text of a text column's cell (null: an empty string).
+    QString text(int row, int column) const { return m_columns[size_t(column)].texts[size_t(row)]; }
 
 private:
     std::vector<Column> m_columns;
