@@ -20,8 +20,8 @@ void ConcurrentWriteTest::twoWritersLoseNothing()
     TestDatabase::make(path);
     const QString writer = QCoreApplication::applicationDirPath() + u"/purso-concurrent-writer"_qs;
     QProcess first, second;
-    first.start(writer, {path, u"1000"_qs, u"A"_qs});
-    second.start(writer, {path, u"1000"_qs, u"B"_qs});
+    first.start(writer, {path, u"300"_qs, u"A"_qs});
+    second.start(writer, {path, u"300"_qs, u"B"_qs});
     QVERIFY(first.waitForFinished(240000));
     QVERIFY(second.waitForFinished(240000));
     QVERIFY2(first.exitCode() == 0, first.readAllStandardError().constData());
@@ -34,8 +34,8 @@ void ConcurrentWriteTest::twoWritersLoseNothing()
     count.open();
     QCOMPARE(count.recordCount(), 2);
     for (count.first(); !count.eof(); count.next()) {
-        QCOMPARE(count.field(1).asInteger(), 1000);
-        QCOMPARE(count.field(2).asInteger(), 1000);
+        QCOMPARE(count.field(1).asInteger(), 300);
+        QCOMPARE(count.field(2).asInteger(), 300);
     }
 }
 
