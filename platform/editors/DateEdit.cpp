@@ -210,7 +210,7 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
         showPopup();
         return;
     }
-    // Enter settles a part of a date too, which the line edit's own signals leave out.
+    // Enter shows a typed date in full, as leaving the box does.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         settleText();
     QLineEdit::keyPressEvent(event);
