@@ -85,6 +85,7 @@ private Q_SLOTS:
     void balanceLineFollowsEveryChange();
     void resizingKeepsTheMinimumAndAnchors();
     void cellEditorsWriteTypedValues();
+    void unreadableCellDateHoldsThePost();
     void headerClickSortsByValueOrShownText();
     void groupingNestsAndExportListsEveryRecord();
     void headerDroppedOnTheBoxGroups();
@@ -595,6 +596,49 @@ void FilterFormTest::cellEditorsWriteTypedValues()
     QCOMPARE(stored.fieldByName(u"CategoryID"_s).asInteger(), 3);
     QCOMPARE(stored.fieldByName(u"Data"_s).asDate(), QDate(2011, 5, 5));
     QCOMPARE(stored.fieldByName(u"qMoney"_s).asCurrency(), db::Currency::fromUnits(-125000));
+}
+
+void FilterFormTest::unreadableCellDateHoldsThePost()
+{
+    showWindow();
+    QTableView *view = grid()->view();
+    const auto editCell = [this, view](const QString &column) -> QLineEdit * {
+        const QModelIndex index = view->model()->index(0, grid()->columnIndex(column));
+        view->setCurrentIndex(index);
+        view->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        return editor;
+    };
+    const auto storedA1 = [this](const QString &field) {
+        db::Query stored;
+        stored.setConnection(m_check.get());
+        stored.setSql(u"SELECT "_s + field + u" FROM MoneyTable WHERE BillNo = 'A1'"_s);
+        stored.open();
+        return stored.field(0).asString();
+    };
+    const QString dateBefore = storedA1(u"Data"_s);
+    QTest::keyClicks(editCell(u"FiltercxGridDBTableView1DB_qMoney"_s), u"7.5"_s);
+    QLineEdit *date = editCell(u"FiltercxGridDBTableView1DB_Data"_s);
+    QTest::keyClicks(date, u"31.04.11"_s);
+    QCOMPARE(FilterForm->MoneyTable->state(), db::DataSet::State::Edit);
+
+    // Post is not pressed while the date cell holds a text that names no date.
+    QToolButton *post = FilterForm->cxDBNavigator1->button(DbNavigator::Post)->widget();
+    QTest::mouseClick(post, Qt::LeftButton);
+    QCOMPARE(FilterForm->MoneyTable->state(), db::DataSet::State::Edit);
+    QCOMPARE(date->text(), u"31.04.11"_s);
+    QVERIFY(date->isVisible());
+    QCOMPARE(storedA1(u"Data"_s), dateBefore);
+
+    // Corrected, the date is posted with the amount.
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(date, u"30.04.11"_s);
+    QTest::mouseClick(post, Qt::LeftButton);
+    QCOMPARE(FilterForm->MoneyTable->state(), db::DataSet::State::Browse);
+    QCOMPARE(storedA1(u"Data"_s), u"30.04.2011"_s);
+    QCOMPARE(storedA1(u"qMoney"_s), u"7,5"_s);
 }
 
 void FilterFormTest::headerClickSortsByValueOrShownText()
