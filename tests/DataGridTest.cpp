@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,9 +60,13 @@ private Q_SLOTS:
     void refusedPostKeepsTheEdit();
     void switchesAllowEachChange();
     void escapeDropsTheRecordsChanges();
+    void typedDatesAndAmountsAreStored_data();
+    void typedDatesAndAmountsAreStored();
+    void unreadableDateKeepsTheCellInEdit();
 
 private:
     void makeGrid(const QString &table, const QStringList &columns);
+    void makeMoneyGrid();
     QModelIndex cell(int row, const QString &column) const;
     void click(const QModelIndex &index);
 
@@ -87,6 +92,7 @@ void DataGridTest::init()
 
 void DataGridTest::cleanup()
 {
+    QLocale::setDefault(QLocale::c());
     m_grid.reset();
     m_source.reset();
     m_table.reset();
@@ -364,6 +370,91 @@ void DataGridTest::escapeDropsTheRecordsChanges()
     QTest::keyClick(view, Qt::Key_Escape);
     QCOMPARE(m_table->state(), db::DataSet::State::Browse);
     QCOMPARE(cell(0, u"C"_s).data().toString(), before);
+}
+
+void DataGridTest::makeMoneyGrid()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    for (const QString &bill : {u"A"_s, u"B"_s})
+        m_other->execute(u"INSERT INTO MoneyTable (BillNo, WhoID, Data, qMoney, CategoryID, isDebt) VALUES (?, 1, ?, ?, 1, 0)"_s,
+                         {bill, QDate(2011, 2, 1), db::Currency::fromWhole(5)});
+    makeGrid(u"MoneyTable"_s, {u"Bill: field=BillNo"_s, u"Data: field=Data; editor=date"_s,
+                               u"Money: field=qMoney; editor=currency"_s});
+}
+
+void DataGridTest::typedDatesAndAmountsAreStored_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // as the other connection reads it, in the same locale
+
+    QTest::newRow("two-digit year") << u"Data"_s << u"1.2.26"_s << u"01.02.2026"_s;
+    QTest::newRow("slashes, four-digit year") << u"Data"_s << u"29/2/2024"_s << u"29.02.2024"_s;
+    QTest::newRow("amount with a point") << u"Money"_s << u"150.5"_s << u"150,5"_s;
+    QTest::newRow("negative amount with a comma") << u"Money"_s << u"-12,5"_s << u"-12,5"_s;
+}
+
+void DataGridTest::typedDatesAndAmountsAreStored()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    makeMoneyGrid();
+    QTableView *view = m_grid->view();
+    view->setCurrentIndex(cell(0, column));
+    QTest::keyClick(view, Qt::Key_F2);
+    QTest::keyClick(openEditor(view), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(openEditor(view), typed);
+    QTest::keyClick(openEditor(view), Qt::Key_Return);
+    QTRY_VERIFY(!openEditor(view));
+
+    click(cell(1, u"Bill"_s));
+    QCOMPARE(m_table->state(), db::DataSet::State::Browse);
+    const QString field = column == u"Data"_s ? u"Data"_s : u"qMoney"_s;
+    QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT "_s + field + u" FROM MoneyTable WHERE BillNo = 'A'"_s), stored);
+}
+
+void DataGridTest::unreadableDateKeepsTheCellInEdit()
+{
+    makeMoneyGrid();
+    QTableView *view = m_grid->view();
+    view->setCurrentIndex(cell(0, u"Data"_s));
+    QTest::keyClick(view, Qt::Key_F2);
+    QPointer<QLineEdit> editor = openEditor(view);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, u"29.02.23"_s);
+
+    // Neither the keys that end an edit nor a click on another row take the cell out of edit.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down}) {
+        QTest::keyClick(editor, key);
+        QVERIFY2(openEditor(view) == editor, QTest::toString(key));
+    }
+    click(cell(1, u"Bill"_s));
+    QTest::qWait(20);
+    QCOMPARE(openEditor(view), editor);
+    QCOMPARE(editor->text(), u"29.02.23"_s);
+    QVERIFY(editor->hasFocus());
+    QCOMPARE(m_table->recNo(), 0);
+    QCOMPARE(cell(0, u"Data"_s).data(Qt::EditRole).toDate(), QDate(2011, 2, 1));
+
+    // Escape cancels the edit and puts back the cell's date.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!openEditor(view));
+    QCOMPARE(cell(0, u"Data"_s).data(Qt::EditRole).toDate(), QDate(2011, 2, 1));
+
+    // A corrected text is taken.
+    QTest::keyClick(view, Qt::Key_F2);
+    editor = openEditor(view);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, u"29.02.23"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, u"4"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!openEditor(view));
+    click(cell(1, u"Bill"_s));
+    QCOMPARE(m_table->recNo(), 1);
+    QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT Data FROM MoneyTable WHERE BillNo = 'A'"_s), u"29.02.2024"_s);
 }
 
 QTEST_MAIN(DataGridTest)

@@ -2,6 +2,7 @@
 #include "Localizer.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -49,40 +50,75 @@ void DateEditTest::showsTheShortFormatWithoutTime()
 
 void DateEditTest::typedText_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QDate>("whileTyped");
+    QTest::addColumn<QDate>("date"); // invalid: the text names no date
     QTest::addColumn<QString>("settled");
 
-    // The box holds 10.01.2020 before each typing.
-    QTest::newRow("whole date") << u"05.03.2024"_s << QDate(2024, 3, 5) << u"05.03.2024"_s;
-    QTest::newRow("one-digit day and month") << u"5.3.2024"_s << QDate(2024, 3, 5) << u"05.03.2024"_s;
-    QTest::newRow("part of a date goes back") << u"05.03"_s << QDate() << u"10.01.2020"_s;
-    QTest::newRow("no such day goes back") << u"31.02.2024"_s << QDate() << u"10.01.2020"_s;
-    QTest::newRow("letters are not taken") << u"ab"_s << QDate() << QString();
-    QTest::newRow("too many digits are not taken") << u"051"_s << QDate() << u"10.01.2020"_s;
+    QTest::newRow("whole date") << u"ru_RU"_s << u"05.03.2024"_s << QDate(2024, 3, 5) << u"05.03.2024"_s;
+    QTest::newRow("one-digit day and month") << u"ru_RU"_s << u"5.3.2024"_s << QDate(2024, 3, 5) << u"05.03.2024"_s;
+    QTest::newRow("two-digit year") << u"ru_RU"_s << u"01.02.26"_s << QDate(2026, 2, 1) << u"01.02.2026"_s;
+    QTest::newRow("slashes") << u"ru_RU"_s << u"1/2/26"_s << QDate(2026, 2, 1) << u"01.02.2026"_s;
+    QTest::newRow("dashes") << u"ru_RU"_s << u"1-2-2026"_s << QDate(2026, 2, 1) << u"01.02.2026"_s;
+    QTest::newRow("two-digit year under de_DE") << u"de_DE"_s << u"1.2.26"_s << QDate(2026, 2, 1) << u"01.02.2026"_s;
+    QTest::newRow("month first under en_US") << u"en_US"_s << u"2/1/26"_s << QDate(2026, 2, 1) << u"2/1/2026"_s;
+    QTest::newRow("points under en_US") << u"en_US"_s << u"02.01.2026"_s << QDate(2026, 2, 1) << u"2/1/2026"_s;
+    QTest::newRow("year first under sv_SE") << u"sv_SE"_s << u"26/2/1"_s << QDate(2026, 2, 1) << u"2026-02-01"_s;
+    QTest::newRow("29.02 of a leap year") << u"ru_RU"_s << u"29.02.24"_s << QDate(2024, 2, 29) << u"29.02.2024"_s;
+    QTest::newRow("29.02 of a common year") << u"ru_RU"_s << u"29.02.2023"_s << QDate() << u"29.02.2023"_s;
+    QTest::newRow("no such day") << u"ru_RU"_s << u"31.04.2024"_s << QDate() << u"31.04.2024"_s;
+    QTest::newRow("no such month") << u"ru_RU"_s << u"01.13.26"_s << QDate() << u"01.13.26"_s;
+    QTest::newRow("part of a date") << u"ru_RU"_s << u"05.03"_s << QDate() << u"05.03"_s;
+    QTest::newRow("three-digit year") << u"ru_RU"_s << u"5.3.202"_s << QDate() << u"5.3.202"_s;
+    QTest::newRow("one-digit year") << u"ru_RU"_s << u"5.3.6"_s << QDate() << u"5.3.6"_s;
+    QTest::newRow("letters are not taken") << u"ru_RU"_s << u"ab"_s << QDate() << QString();
+    QTest::newRow("a third digit is not taken") << u"ru_RU"_s << u"051"_s << QDate() << u"05"_s;
+
+    // The hundred years of a two-digit year: from 80 before the current year to 19 after it.
+    const int year = QDate::currentDate().year();
+    const auto twoDigits = [](int y) { return QString::number(y % 100).rightJustified(2, u'0'); };
+    QTest::newRow("last year of the window") << u"ru_RU"_s << u"1.1."_s + twoDigits(year + 19)
+                                             << QDate(year + 19, 1, 1) << QDate(year + 19, 1, 1).toString(u"dd.MM.yyyy"_s);
+    QTest::newRow("first year of the window") << u"ru_RU"_s << u"1.1."_s + twoDigits(year + 20)
+                                              << QDate(year - 80, 1, 1) << QDate(year - 80, 1, 1).toString(u"dd.MM.yyyy"_s);
 }
 
 void DateEditTest::typedText()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, typed);
-    QFETCH(QDate, whileTyped);
+    QFETCH(QDate, date);
     QFETCH(QString, settled);
 
-    DateEdit edit;
-    edit.setDate(QDate(2020, 1, 10));
-    edit.selectAll();
-    QTest::keyClick(&edit, Qt::Key_Delete);
-    QTest::keyClicks(&edit, typed);
-    QCOMPARE(edit.date(), whileTyped);
-    QTest::keyClick(&edit, Qt::Key_Return);
-    QCOMPARE(edit.text(), settled);
+    QLocale::setDefault(QLocale(locale));
+    QWidget window;
+    auto *edit = new DateEdit(&window);
+    auto *next = new QLineEdit(&window);
+    next->move(0, 40);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    edit->setDate(QDate(2020, 1, 10));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->date(), date);
+
+    // Leaving the box shows a date in full and leaves any other text as it is.
+    next->setFocus();
+    QCOMPARE(edit->text(), settled);
+    QCOMPARE(edit->date(), date);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), settled);
 
     // Emptied and left: the box stays empty, no date.
-    edit.selectAll();
-    QTest::keyClick(&edit, Qt::Key_Backspace);
-    QTest::keyClick(&edit, Qt::Key_Return);
-    QCOMPARE(edit.text(), QString());
-    QVERIFY(!edit.date().isValid());
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    next->setFocus();
+    QCOMPARE(edit->text(), QString());
+    QVERIFY(!edit->date().isValid());
 }
 
 void DateEditTest::keyDownComesBeforeTheBoxHandlesTheKey()

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void firstShowStandsAtNoCondition();
     void filterFollowsTheInputs_data();
     void filterFollowsTheInputs();
+    void typedDatesAreReadOrLeftOut_data();
+    void typedDatesAreReadOrLeftOut();
     void termsComeInTheFixedOrderWhateverTheOrderSet();
     void debtBoxCycles();
     void deleteKeyEmptiesTheBox_data();
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void balanceLineFollowsEveryChange();
     void resizingKeepsTheMinimumAndAnchors();
     void cellEditorsWriteTypedValues();
+    void unreadableCellDateHoldsThePost();
     void headerClickSortsByValueOrShownText();
     void groupingNestsAndExportListsEveryRecord();
     void headerDroppedOnTheBoxGroups();
@@ -239,7 +242,7 @@ void FilterFormTest::filterFollowsTheInputs_data()
                             << QStringList{u"A1"_s};
     QTest::newRow("partner") << 0ll << 0ll << 0ll << 1ll << QString() << QString() << 0 << u"PartnerID = 1"_s
                              << QStringList{u"A2"_s};
-    QTest::newRow("date still being typed") << 0ll << 0ll << 0ll << 0ll << u"01.02.20"_s << QString() << 0 << QString()
+    QTest::newRow("date still being typed") << 0ll << 0ll << 0ll << 0ll << u"01.02.2"_s << QString() << 0 << QString()
                                             << all;
 }
 
@@ -274,6 +277,37 @@ void FilterFormTest::filterFollowsTheInputs()
     QCOMPARE(shownBills(), bills);
     QCOMPARE(grid()->model()->rowCount(), bills.size());
     QVERIFY(!FilterForm->SummMoneyTable->filtered());
+}
+
+void FilterFormTest::typedDatesAreReadOrLeftOut_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("shown"); // after leaving the box
+
+    QTest::newRow("two-digit year") << u"1.2.11"_s << u"Data >= '01.02.2011'"_s << u"01.02.2011"_s;
+    QTest::newRow("slashes") << u"1/2/2011"_s << u"Data >= '01.02.2011'"_s << u"01.02.2011"_s;
+    QTest::newRow("dashes") << u"01-02-11"_s << u"Data >= '01.02.2011'"_s << u"01.02.2011"_s;
+    QTest::newRow("29.02 of a leap year") << u"29.02.12"_s << u"Data >= '29.02.2012'"_s << u"29.02.2012"_s;
+    QTest::newRow("29.02 of a common year") << u"29.02.2011"_s << QString() << u"29.02.2011"_s;
+    QTest::newRow("three-digit year") << u"1.2.201"_s << QString() << u"1.2.201"_s;
+    QTest::newRow("letters") << u"abc"_s << QString() << QString();
+}
+
+void FilterFormTest::typedDatesAreReadOrLeftOut()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, shown);
+    showWindow();
+
+    DateEdit *from = dateBox("cxDateEdit1");
+    from->setFocus();
+    QTest::keyClicks(from, typed);
+    dateBox("cxDateEdit2")->setFocus();
+    QCOMPARE(from->text(), shown);
+    QCOMPARE(FilterForm->MoneyTable->filter(), filter);
+    QCOMPARE(FilterForm->MoneyTable->filtered(), !filter.isEmpty());
 }
 
 void FilterFormTest::setAllSeven()
@@ -545,7 +579,7 @@ void FilterFormTest::cellEditorsWriteTypedValues()
     category->setEditValue(3);
     auto *date = qobject_cast<DateEdit *>(editCell(u"FiltercxGridDBTableView1DB_Data"_s));
     QVERIFY(date);
-    date->setText(u"05.05.20"_s);   // not a whole date yet: the record keeps its date
+    date->setText(u"05.05.2"_s);   // not a whole date yet: the record keeps its date
     QCOMPARE(FilterForm->MoneyTable->fieldByName(u"Data"_s).asDate(), QDate(2011, 2, 1));
     date->setText(u"05.05.2011"_s);
     auto *amount = qobject_cast<CurrencyEdit *>(editCell(u"FiltercxGridDBTableView1DB_qMoney"_s));
@@ -562,6 +596,49 @@ void FilterFormTest::cellEditorsWriteTypedValues()
     QCOMPARE(stored.fieldByName(u"CategoryID"_s).asInteger(), 3);
     QCOMPARE(stored.fieldByName(u"Data"_s).asDate(), QDate(2011, 5, 5));
     QCOMPARE(stored.fieldByName(u"qMoney"_s).asCurrency(), db::Currency::fromUnits(-125000));
+}
+
+void FilterFormTest::unreadableCellDateHoldsThePost()
+{
+    showWindow();
+    QTableView *view = grid()->view();
+    const auto editCell = [this, view](const QString &column) -> QLineEdit * {
+        const QModelIndex index = view->model()->index(0, grid()->columnIndex(column));
+        view->setCurrentIndex(index);
+        view->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        return editor;
+    };
+    const auto storedA1 = [this](const QString &field) {
+        db::Query stored;
+        stored.setConnection(m_check.get());
+        stored.setSql(u"SELECT "_s + field + u" FROM MoneyTable WHERE BillNo = 'A1'"_s);
+        stored.open();
+        return stored.field(0).asString();
+    };
+    const QString dateBefore = storedA1(u"Data"_s);
+    QTest::keyClicks(editCell(u"FiltercxGridDBTableView1DB_qMoney"_s), u"7.5"_s);
+    QLineEdit *date = editCell(u"FiltercxGridDBTableView1DB_Data"_s);
+    QTest::keyClicks(date, u"31.04.11"_s);
+    QCOMPARE(FilterForm->MoneyTable->state(), db::DataSet::State::Edit);
+
+    // Post is not pressed while the date cell holds a text that names no date.
+    QToolButton *post = FilterForm->cxDBNavigator1->button(DbNavigator::Post)->widget();
+    QTest::mouseClick(post, Qt::LeftButton);
+    QCOMPARE(FilterForm->MoneyTable->state(), db::DataSet::State::Edit);
+    QCOMPARE(date->text(), u"31.04.11"_s);
+    QVERIFY(date->isVisible());
+    QCOMPARE(storedA1(u"Data"_s), dateBefore);
+
+    // Corrected, the date is posted with the amount.
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(date, u"30.04.11"_s);
+    QTest::mouseClick(post, Qt::LeftButton);
+    QCOMPARE(FilterForm->MoneyTable->state(), db::DataSet::State::Browse);
+    QCOMPARE(storedA1(u"Data"_s), u"30.04.2011"_s);
+    QCOMPARE(storedA1(u"qMoney"_s), u"7,5"_s);
 }
 
 void FilterFormTest::headerClickSortsByValueOrShownText()

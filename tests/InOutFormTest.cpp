@@ -71,6 +71,8 @@ private Q_SLOTS:
     void refusedWriteKeepsTheInputs_data();
     void refusedWriteKeepsTheInputs();
     void emptiedDateIsRefused();
+    void typedAmountAndDateAreStoredAsShown_data();
+    void typedAmountAndDateAreStoredAsShown();
     void switchingKindWhileOpenKeepsTheInputs();
     void reopeningReadsTheListsAnewAndClears_data();
     void reopeningReadsTheListsAnewAndClears();
@@ -80,7 +82,7 @@ private:
     void fill(const QString &billNo, const QString &category, const QString &amount);
     QList<Stored> stored() const;
     QString statusText() const;
-    SeenBox pressAddAndAnswer(const std::function<void()> &whileShown = {});
+    SeenBox pressAddAndAnswer(const std::function<void()> &whileShown = {}, bool withMouse = false);
 
     template <typename T>
     T *child(const char *name) const
@@ -177,7 +179,7 @@ QString InOutFormTest::statusText() const
 
 /// Presses "Добавить" and answers every box it shows, noting the first; `whileShown` runs
 /// while that first box is up.
-SeenBox InOutFormTest::pressAddAndAnswer(const std::function<void()> &whileShown)
+SeenBox InOutFormTest::pressAddAndAnswer(const std::function<void()> &whileShown, bool withMouse)
 {
     SeenBox seen;
     bool first = true;
@@ -195,7 +197,11 @@ SeenBox InOutFormTest::pressAddAndAnswer(const std::function<void()> &whileShown
         box->accept();
     });
     answerer.start(5);
-    addButton()->click();
+    // A click of the mouse takes the focus from the box being edited first, as it does for a user.
+    if (withMouse)
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+    else
+        addButton()->click();
     return seen;
 }
 
@@ -482,6 +488,86 @@ void InOutFormTest::emptiedDateIsRefused()
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QVERIFY(stored().isEmpty());
     QCOMPARE(billNo()->text(), u"D-4"_s);
+}
+
+void InOutFormTest::typedAmountAndDateAreStoredAsShown_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("amountTyped");
+    QTest::addColumn<QString>("dateTyped");
+    QTest::addColumn<QString>("amountShown"); // when "Добавить" has been pressed
+    QTest::addColumn<QString>("dateShown");
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<QDate>("date"); // invalid: nothing may be stored
+
+    QTest::newRow("income 150.5 under ru_RU") << u"ru_RU"_s << 1 << u"150.5"_s << u"01.02.26"_s << u"150,5"_s
+                                              << u"01.02.2026"_s << qint64(1505000) << QDate(2026, 2, 1);
+    QTest::newRow("expense 150.5 under ru_RU") << u"ru_RU"_s << 2 << u"150.5"_s << u"01.02.26"_s << u"150,5"_s
+                                               << u"01.02.2026"_s << qint64(-1505000) << QDate(2026, 2, 1);
+    QTest::newRow("income 150,5 under en_US") << u"en_US"_s << 1 << u"150,5"_s << u"2/1/26"_s << u"150.5"_s
+                                              << u"2/1/2026"_s << qint64(1505000) << QDate(2026, 2, 1);
+    QTest::newRow("expense 150.5 under en_US") << u"en_US"_s << 2 << u"150.5"_s << u"2-1-2026"_s << u"150.5"_s
+                                               << u"2/1/2026"_s << qint64(-1505000) << QDate(2026, 2, 1);
+    QTest::newRow("blank in the amount, slashes in the date") << u"ru_RU"_s << 1 << u"1 234,5"_s << u"1/2/2026"_s
+                                                              << u"1234,5"_s << u"01.02.2026"_s << qint64(12345000)
+                                                              << QDate(2026, 2, 1);
+    QTest::newRow("too many digits") << u"ru_RU"_s << 1 << u"1234567890123456,12345"_s << u"5.3.24"_s
+                                     << u"12345678901234,1234"_s << u"05.03.2024"_s << qint64(123456789012341234)
+                                     << QDate(2024, 3, 5);
+    QTest::newRow("29.02 of a leap year") << u"ru_RU"_s << 1 << u"10"_s << u"29.02.24"_s << u"10"_s
+                                          << u"29.02.2024"_s << qint64(100000) << QDate(2024, 2, 29);
+    QTest::newRow("29.02 of a common year") << u"ru_RU"_s << 1 << u"10"_s << u"29.02.23"_s << u"10"_s
+                                            << u"29.02.23"_s << qint64(0) << QDate();
+    QTest::newRow("three-digit year") << u"ru_RU"_s << 2 << u"10"_s << u"1.2.202"_s << u"10"_s
+                                      << u"1.2.202"_s << qint64(0) << QDate();
+    QTest::newRow("part of a date") << u"ru_RU"_s << 1 << u"10"_s << u"01.02"_s << u"10"_s
+                                    << u"01.02"_s << qint64(0) << QDate();
+}
+
+void InOutFormTest::typedAmountAndDateAreStoredAsShown()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, tag);
+    QFETCH(QString, amountTyped);
+    QFETCH(QString, dateTyped);
+    QFETCH(QString, amountShown);
+    QFETCH(QString, dateShown);
+    QFETCH(qint64, units);
+    QFETCH(QDate, date);
+
+    QLocale::setDefault(QLocale(locale));
+    openAs(tag);
+    billNo()->setText(u"K-1"_s);
+    lookup("CategoriesComboBox")->setText(u"Аренда"_s);
+    for (QLineEdit *box : {static_cast<QLineEdit *>(dateBox()), static_cast<QLineEdit *>(amount())}) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, box == dateBox() ? dateTyped : amountTyped);
+    }
+    QTest::mouseClick(dateBox(), Qt::LeftButton);   // the date box is left last, by the click below
+
+    QString amountSeen;
+    QString dateSeen;
+    const SeenBox seen = pressAddAndAnswer([&] {
+        amountSeen = amount()->text();
+        dateSeen = dateBox()->text();
+    }, true);
+    QCOMPARE(amountSeen, amountShown);
+    QCOMPARE(dateSeen, dateShown);
+    const QList<Stored> records = stored();
+    if (!date.isValid()) {
+        QCOMPARE(seen.text, u"Укажите дату!"_s);
+        QCOMPARE(seen.caption, u"Внимание"_s);
+        QVERIFY(records.isEmpty());
+        QCOMPARE(dateBox()->text(), dateShown);
+        QCOMPARE(amount()->text(), amountShown);
+        return;
+    }
+    QCOMPARE(seen.text, u"Информацмя успешно сохранена."_s);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().units, units);
+    QCOMPARE(records.first().date, date);
 }
 
 void InOutFormTest::switchingKindWhileOpenKeepsTheInputs()

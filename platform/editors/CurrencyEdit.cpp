@@ -1,18 +1,131 @@
 #include "CurrencyEdit.h"
 
-#include <QKeyEvent>
-#include <QRegularExpressionValidator>
+#include <QApplication>
+#include <QValidator>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The limits of db::Currency::fromString, so every text the box takes has a value.
+constexpr int MaxWholeDigits = 14;
+constexpr int MaxDecimals = 4;
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool allDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), isDigit);
+}
+
+/// The text without blanks and with "." and "," written as the user's separator; `cursor`
+/// stays behind the same character.
+QString normalised(const QString &text, const QString &point, int &cursor)
+{
+    QString amount;
+    const int typedCursor = cursor;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            if (i < typedCursor)
+                --cursor;
+        } else if (c == u'.' || c == u',') {
+            amount += point;
+            if (i < typedCursor)
+                cursor += int(point.size()) - 1;
+        } else {
+            amount += c;
+        }
+    }
+    return amount;
+}
+
+/// "007" is 7 and "0,5" stays: zeros in front of another whole digit neither count against
+/// the limit nor stay in the text.
+void dropLeadingZeros(QString &amount, int wholeStart, int &cursor)
+{
+    while (amount.size() > wholeStart + 1 && amount.at(wholeStart) == u'0' && isDigit(amount.at(wholeStart + 1))) {
+        amount.remove(wholeStart, 1);
+        if (cursor > wholeStart)
+            --cursor;
+    }
+}
+
+/// Whether the text is an amount or on its way to one ("", "-", ","), within the limits.
+bool isAmountText(QStringView amount, const QString &point, bool negativeAllowed)
+{
+    if (amount.startsWith(u'-')) {
+        if (!negativeAllowed)
+            return false;
+        amount = amount.mid(1);
+    }
+    const qsizetype at = amount.indexOf(point);
+    const QStringView whole = at < 0 ? amount : amount.left(at);
+    const QStringView fraction = at < 0 ? QStringView() : amount.mid(at + point.size());
+    return allDigits(whole) && allDigits(fraction) && whole.size() <= MaxWholeDigits
+        && fraction.size() <= MaxDecimals;
+}
+
+/// Keeps the amount box's text an amount on its way: a keystroke or a paste that would leave
+/// anything else is refused whole (QLineEdit then keeps the former text).
+class AmountValidator : public QValidator
+{
+public:
+    explicit AmountValidator(CurrencyEdit *box)
+        : QValidator(box)
+        , m_box(box)
+    {
+    }
+
+    State validate(QString &text, int &pos) const override
+    {
+        const QString point = QLocale().decimalPoint();
+        int cursor = pos;
+        QString amount = normalised(text, point, cursor);
+        dropLeadingZeros(amount, amount.startsWith(u'-') ? 1 : 0, cursor);
+        if (!isAmountText(amount, point, m_box->negativeAllowed()))
+            return Invalid;
+        text = amount;
+        pos = cursor;
+        return Acceptable;
+    }
+
+private:
+    const CurrencyEdit *m_box;
+};
+
+/// The value with every digit it has, the user's decimal separator and no trailing zeros:
+/// what the box shows is what it holds.
+QString exactText(db::Currency value)
+{
+    const qint64 units = value.units();
+    // Work on the magnitude as text: the minimum qint64 has no positive counterpart.
+    const QString digits = QString::number(units).remove(u'-').rightJustified(5, u'0');
+    QString fraction = digits.right(4);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    QString text = digits.left(digits.size() - 4);
+    if (!fraction.isEmpty())
+        text += QLocale().decimalPoint() + fraction;
+    return units < 0 ? u'-' + text : text;
+}
+
+} // namespace
 
 CurrencyEdit::CurrencyEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    updateValidator();
-    setText(m_value.toString());
+    setValidator(new AmountValidator(this));
+    setText(exactText(m_value));
     connect(this, &QLineEdit::textChanged, this, &CurrencyEdit::onTextChanged);
     connect(this, &QLineEdit::editingFinished, this, &CurrencyEdit::showValueText);
+    connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
 }
 
 void CurrencyEdit::setValue(db::Currency value)
@@ -27,19 +140,6 @@ void CurrencyEdit::setValue(db::Currency value)
 void CurrencyEdit::setNegativeAllowed(bool allowed)
 {
     m_negativeAllowed = allowed;
-    updateValidator();
-}
-
-void CurrencyEdit::updateValidator()
-{
-    // The limits are those of db::Currency::fromString, so every text the box takes has a value.
-    const QString point = QRegularExpression::escape(QLocale().decimalPoint());
-    const QString pattern = (m_negativeAllowed ? u"-?"_s : QString()) + u"\\d{0,14}("_s + point + u"\\d{0,4})?"_s;
-    auto *current = qobject_cast<const QRegularExpressionValidator *>(validator());
-    if (current && current->regularExpression().pattern() == pattern)
-        return;
-    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
-    delete current;
 }
 
 void CurrencyEdit::onTextChanged(const QString &text)
@@ -58,28 +158,10 @@ void CurrencyEdit::onTextChanged(const QString &text)
 
 void CurrencyEdit::showValueText()
 {
-    // The shown text may be rounded to 15 significant digits; the value stays as it is.
-    const QString text = m_value.toString();
+    const QString text = exactText(m_value);
     if (text == this->text())
         return;
     m_showingValue = true;
     setText(text);
     m_showingValue = false;
-}
-
-void CurrencyEdit::keyPressEvent(QKeyEvent *event)
-{
-    const QString point = QLocale().decimalPoint();
-    if (event->modifiers().testFlag(Qt::KeypadModifier) && event->key() == Qt::Key_Period && point != u"."_s) {
-        insert(point);
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-void CurrencyEdit::focusInEvent(QFocusEvent *event)
-{
-    // The user's locale may have been set after the box was made.
-    updateValidator();
-    QLineEdit::focusInEvent(event);
 }

@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -31,28 +33,68 @@ QIcon dropDownArrow()
     return QIcon(pixmap);
 }
 
-/// What may stand in the box while a date in `format` is typed: digits in place of the
-/// format's fields (one or two for day and month, up to four for the year) and its separators.
-QString typingPattern(const QString &format)
+// Besides the short format's own separators, the ones users type in dates anywhere.
+const QString TypedSeparator = uR"((?:%1|\s*[./-]\s*))"_s;
+
+/// A pattern over the short format: each field as `field` gives it, each separator as typed.
+/// Empty when the format holds other than numeric day, month and year, such as month names.
+QString formatPattern(const QString &format, const std::function<QString(QChar)> &field)
 {
-    static const QRegularExpression field(u"d+|M+|y+"_s);
+    static const QRegularExpression fields(u"d+|M+|y+|[A-Za-z]+"_s);
     QString pattern;
-    int last = 0;
-    for (auto it = field.globalMatch(format); it.hasNext();) {
+    qsizetype last = 0;
+    for (auto it = fields.globalMatch(format); it.hasNext();) {
         const auto match = it.next();
-        pattern += QRegularExpression::escape(format.mid(last, match.capturedStart() - last));
-        pattern += match.captured().startsWith(u'y') ? u"\\d{0,4}"_s : u"\\d{0,2}"_s;
+        const QString kind = match.captured();
+        if (kind.size() > (kind.startsWith(u'y') ? 4 : 2) || !u"dMy"_s.contains(kind.front()))
+            return {};
+        const QString literal = format.mid(last, match.capturedStart() - last);
+        if (last > 0)
+            pattern += TypedSeparator.arg(QRegularExpression::escape(literal));
+        pattern += field(kind.front());
         last = match.capturedEnd();
     }
-    return pattern + QRegularExpression::escape(format.mid(last));
+    // A separator after the year ("yyyy. MM. dd.") may be left out.
+    return pattern + u"(?:"_s + QRegularExpression::escape(format.mid(last)) + u")?"_s;
 }
 
-/// The short format with one-letter day and month, so that "1.2.2024" reads as a date too.
-QString lenientFormat(QString format)
+/// What may stand in the box while a date is typed: digits in place of the fields (one or
+/// two for day and month, up to four for the year) and separators.
+QString typingPattern(const QString &format)
 {
-    format.replace(u"dd"_s, u"d"_s);
-    format.replace(u"MM"_s, u"M"_s);
-    return format;
+    const QString fields = formatPattern(format, [](QChar kind) {
+        return kind == u'y' ? u"\\d{0,4}"_s : u"\\d{0,2}"_s;
+    });
+    // A format with names in it is left to the reading of the whole text.
+    return fields.isEmpty() ? u".*"_s : u"\\s*"_s + fields + u"\\s*"_s;
+}
+
+/// The year a two-digit year stands for: the one in the hundred years from 80 before the
+/// current year to 19 after it (26 is 2026 and 46 is 1946, in 2026).
+int fullYear(int twoDigits)
+{
+    const int first = QDate::currentDate().year() - 80;
+    const int year = first - first % 100 + twoDigits;
+    return year < first ? year + 100 : year;
+}
+
+/// The date a typed text names in the short format: day and month with one or two digits,
+/// the year with two or four, separated as users type. Invalid when the text names no date.
+QDate readDate(const QString &text)
+{
+    const QString format = db::DateText::shortFormat();
+    const QString fields = formatPattern(format, [](QChar kind) {
+        return kind == u'y' ? u"(?<y>\\d{4}|\\d{2})"_s : u"(?<"_s + kind + u">\\d{1,2})"_s;
+    });
+    if (fields.isEmpty())
+        return db::DateText::fromText(text);
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(fields));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return {};
+    const QString year = match.captured(u"y"_s);
+    return QDate(year.size() == 2 ? fullYear(year.toInt()) : year.toInt(), match.captured(u"M"_s).toInt(),
+                 match.captured(u"d"_s).toInt());
 }
 
 } // namespace
@@ -62,7 +104,7 @@ DateEdit::DateEdit(QWidget *parent)
 {
     QAction *dropDown = addAction(dropDownArrow(), QLineEdit::TrailingPosition);
     connect(dropDown, &QAction::triggered, this, &DateEdit::showPopup);
-    connect(this, &QLineEdit::textChanged, this, &DateEdit::onTextChanged);
+    connect(this, &QLineEdit::textChanged, this, &DateEdit::changed);
     updateValidator();
     buildPopup();
 }
@@ -104,10 +146,7 @@ void DateEdit::updateValidator()
 
 QDate DateEdit::date() const
 {
-    const QDate exact = db::DateText::fromText(text());
-    if (exact.isValid())
-        return exact;
-    return QLocale().toDate(text().trimmed(), lenientFormat(db::DateText::shortFormat()));
+    return readDate(text());
 }
 
 void DateEdit::setDate(QDate date)
@@ -115,27 +154,15 @@ void DateEdit::setDate(QDate date)
     setText(db::DateText::toText(date));
 }
 
-void DateEdit::onTextChanged(const QString &text)
-{
-    // Typing over a date passes through an empty text; only an emptiness set from outside
-    // (or settled, see settleText) forgets the date.
-    if (const QDate whole = date(); whole.isValid())
-        m_lastWholeDate = whole;
-    else if (text.isEmpty() && !m_typing)
-        m_lastWholeDate = QDate();
-    Q_EMIT changed();
-}
-
 void DateEdit::settleText()
 {
-    if (text().isEmpty()) {
-        m_lastWholeDate = QDate();
+    // A text that names no date stays as typed, for the user to correct.
+    const QDate typed = date();
+    if (!typed.isValid())
         return;
-    }
-    const QDate whole = date();
-    const QString wanted = db::DateText::toText(whole.isValid() ? whole : m_lastWholeDate);
-    if (wanted != text())
-        setText(wanted);
+    const QString shown = db::DateText::toText(typed);
+    if (shown != text())
+        setText(shown);
 }
 
 void DateEdit::pick(QDate date)
@@ -183,12 +210,10 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
         showPopup();
         return;
     }
-    // Enter settles a part of a date too, which the line edit's own signals leave out.
+    // Enter shows a typed date in full, as leaving the box does.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         settleText();
-    m_typing = true;
     QLineEdit::keyPressEvent(event);
-    m_typing = false;
 }
 
 void DateEdit::focusInEvent(QFocusEvent *event)

@@ -11,10 +11,13 @@ class QPushButton;
 /// typed or picked from a drop-down calendar whose only button is "Сегодня". Its text may be
 /// empty, which means no date.
 ///
-/// While the user types, the text may be a part of a date ("12.0"); such a text is no date
-/// (date() is invalid). When the box loses the focus or Enter is pressed, a whole date is
-/// rewritten in the full short format ("1.2.2024" becomes "01.02.2024") and a part of a date
-/// gives way to the last whole date the box held, or to the empty text.
+/// A typed date is read in the order of the short format, with one or two digits for the day
+/// and the month, two or four for the year, and ".", "/" or "-" (or the format's own
+/// separators) between them. A two-digit year is the one among the hundred years from 80
+/// before the current year to 19 after it. When the box loses the focus or Enter is pressed,
+/// a date is rewritten in the full short format ("1.2.26" becomes "01.02.2026"); a text that
+/// names no date ("12.0", "31.02.2024") stays as it is and is no date (date() is invalid),
+/// so that the user sees it and corrects it.
 ///
 /// changed() follows every change of the text, typed or set; keyDown() comes before the box
 /// handles a key, so a window can react to the Delete key and still let the box delete.
@@ -51,13 +54,10 @@ protected:
 private:
     void buildPopup();
     void updateValidator();
-    void onTextChanged(const QString &text);
     void settleText();
     void pick(QDate date);
 
     QFrame *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;
     QPushButton *m_todayButton = nullptr;
-    QDate m_lastWholeDate;
-    bool m_typing = false;
 };

@@ -13,6 +13,28 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <functional>
+
+namespace {
+
+/// An event filter made of a function.
+class EventGuard : public QObject
+{
+public:
+    EventGuard(std::function<bool(QObject *, QEvent *)> filter, QObject *parent)
+        : QObject(parent)
+        , m_filter(std::move(filter))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_filter(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> m_filter;
+};
+
+} // namespace
+
 GridDelegate::GridDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {
@@ -37,6 +59,7 @@ QWidget *GridDelegate::createTypedEditor(QWidget *parent, const QModelIndex &ind
             if (box->text().isEmpty() || box->date().isValid())
                 Q_EMIT self->commitData(box);
         });
+        self->guardUnreadableDate();
         return box;
     }
     case GridColumn::Editor::Currency: {
@@ -111,6 +134,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
 void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
 {
     if (editor == m_editor) {
+        delete m_leaveGuard;
         m_editor.clear();
         m_editedIndex = QPersistentModelIndex();
     }
@@ -123,8 +147,51 @@ void GridDelegate::dropEditor()
         Q_EMIT closeEditor(m_editor, QAbstractItemDelegate::NoHint);
 }
 
+bool GridDelegate::holdsUnreadableDate() const
+{
+    const auto *box = qobject_cast<const DateEdit *>(m_editor.data());
+    return box && !box->text().isEmpty() && !box->date().isValid();
+}
+
+void GridDelegate::guardUnreadableDate()
+{
+    // Keys and clicks anywhere else in the editor's window must not take the cell out of edit
+    // while its text names no date.
+    delete m_leaveGuard;
+    m_leaveGuard = new EventGuard([this](QObject *watched, QEvent *event) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !holdsUnreadableDate() || widget->window() != m_editor->window() || widget == m_editor
+            || m_editor->isAncestorOf(widget))
+            return false;
+        m_editor->setFocus(Qt::OtherFocusReason);
+        QApplication::beep();
+        return true;
+    }, this);
+    qApp->installEventFilter(m_leaveGuard);
+}
+
+bool GridDelegate::keepsUnreadableDate(QObject *watched, QEvent *event) const
+{
+    if (watched != m_editor || event->type() != QEvent::KeyPress || !holdsUnreadableDate())
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    QApplication::beep();
+    return true;
+}
+
 bool GridDelegate::eventFilter(QObject *watched, QEvent *event)
 {
+    // Escape still cancels an edit whose date is unreadable; the keys that end it are refused,
+    // and losing the focus (to another window too) leaves the cell in edit.
+    if (keepsUnreadableDate(watched, event))
+        return true;
+    if (watched == m_editor && event->type() == QEvent::FocusOut && holdsUnreadableDate())
+        return false;
     if (event->type() == QEvent::KeyPress && watched == m_editor
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_editedIndex.isValid()) {
         auto *model = const_cast<QAbstractItemModel *>(m_editedIndex.model());
