@@ -23,6 +23,8 @@ private Q_SLOTS:
     void cannotOpen();
     void passwordIsNotKeptReadable();
     void passwordComesFromTheSetting();
+    void passwordIsTakenVerbatim_data();
+    void passwordIsTakenVerbatim();
 
 private:
     QString columnsOf(Connection &connection, const QString &table);
@@ -138,6 +140,39 @@ void ConnectionTest::passwordComesFromTheSetting()
     TestDatabase::make(path);
     QVERIFY(TestDatabase::connect(path)->isConnected());
     qunsetenv(DatabaseSettings::PasswordVariable);
+    Connection connection;
+    connection.setConnectionString(DatabaseSettings::connectionString(path));
+    QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
+}
+
+void ConnectionTest::passwordIsTakenVerbatim_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("near");  ///< a close but different password
+    QTest::newRow("semicolon") << u"abc;def"_qs << u"abc"_qs;
+    QTest::newRow("semicolon alone") << u";"_qs << u" "_qs;
+    QTest::newRow("equals signs") << u"a=b==c"_qs << u"a"_qs;
+    QTest::newRow("blanks around") << u" abc "_qs << u"abc"_qs;
+    QTest::newRow("double quotes") << u"\"abc\";x"_qs << u"abc"_qs;
+    QTest::newRow("single quotes") << u"'abc'"_qs << u"abc"_qs;
+    QTest::newRow("all of them") << u" k=\"v\"; 'w' "_qs << u" k=\"v\""_qs;
+}
+
+void ConnectionTest::passwordIsTakenVerbatim()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, near);
+    const QString path = m_dir->filePath(u"base.money2"_qs);
+    qputenv(DatabaseSettings::PasswordVariable, password.toUtf8());
+    QCOMPARE(DatabaseSettings::databasePassword(), password);
+    TestDatabase::make(path);
+    {
+        Connection connection;
+        connection.setConnectionString(DatabaseSettings::connectionString(path));
+        connection.open();
+        QCOMPARE(connection.dataSource(), path);
+    }
+    qputenv(DatabaseSettings::PasswordVariable, near.toUtf8());
     Connection connection;
     connection.setConnectionString(DatabaseSettings::connectionString(path));
     QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
