@@ -18,6 +18,7 @@ GridHeaderActions::GridHeaderActions(GridHeaderHost *host, QWidget *owner, QHead
     , m_host(host)
     , m_owner(owner)
     , m_header(header)
+    , m_viewport(header->viewport())
 {
     header->viewport()->setAcceptDrops(true);
     header->viewport()->installEventFilter(this);
@@ -78,7 +79,9 @@ bool GridHeaderActions::startColumnDrag(QMouseEvent *mouse)
 
 bool GridHeaderActions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_header->viewport())
+    // The viewport outlives the rest of the header while the header is destroyed, and still
+    // sends events then: compare against the pointer kept, never ask the header.
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
