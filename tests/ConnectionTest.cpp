@@ -23,6 +23,7 @@ private Q_SLOTS:
     void cannotOpen();
     void passwordIsNotKeptReadable();
     void passwordComesFromTheSetting();
+    void damagedFileTakesNoFurtherWrite();
     void passwordIsTakenVerbatim_data();
     void passwordIsTakenVerbatim();
 
@@ -143,6 +144,43 @@ void ConnectionTest::passwordComesFromTheSetting()
     Connection connection;
     connection.setConnectionString(DatabaseSettings::connectionString(path));
     QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
+}
+
+void ConnectionTest::damagedFileTakesNoFurtherWrite()
+{
+    const QString path = m_dir->filePath(u"base.money2"_qs);
+    TestDatabase::make(path);
+    {
+        auto connection = TestDatabase::connect(path);
+        connection->execute(u"BEGIN"_qs);
+        for (int i = 0; i < 3000; ++i)
+            connection->execute(u"INSERT INTO MoneyTable (Reason, WhoID, qMoney, CategoryID, isDebt) VALUES (?, 1, ?, 1, 0)"_qs,
+                                {u"запись %1"_qs.arg(i), i});
+        connection->execute(u"COMMIT"_qs);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(file.size() / 2));
+    QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
+    file.close();
+
+    auto connection = TestDatabase::connect(path);
+    const QString insert = u"INSERT INTO Persons (Person, AddOnly) VALUES ('Гость', 0)"_qs;
+    try {
+        TestDatabase::scalar(connection.get(), u"SELECT sum(qMoney) FROM MoneyTable"_qs);
+        QFAIL("read through a damaged page");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(u"«%1» повреждён"_qs.arg(path)), qPrintable(e.message()));
+    }
+    // Other tables stay readable; nothing is written any more, not even to a sound page.
+    QCOMPARE(TestDatabase::scalar(connection.get(), u"SELECT count(*) FROM Persons"_qs), u"3"_qs);
+    QVERIFY_THROWS_EXCEPTION(DbError, connection->execute(insert));
+    QCOMPARE(TestDatabase::scalar(connection.get(), u"SELECT count(*) FROM Persons"_qs), u"3"_qs);
+    // A connection of its own in another run starts afresh.
+    connection->close();
+    connection->setConnectionString(DatabaseSettings::connectionString(path));
+    connection->open();
+    QCOMPARE(connection->execute(insert), 1);
 }
 
 void ConnectionTest::passwordIsTakenVerbatim_data()
