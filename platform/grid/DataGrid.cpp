@@ -109,7 +109,8 @@ void DataGrid::connectModel()
         end();
     }) << connect(top, &QAbstractItemModel::rowsInserted, this, end)
        << connect(top, &QAbstractItemModel::rowsRemoved, this, end)
-       << connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::viewRowChanged);
+       << connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                  ErrorHandler::guard([this](const QModelIndex &current, const QModelIndex &) { viewRowChanged(current); }));
 }
 
 void DataGrid::installProxies()
@@ -473,15 +474,17 @@ void DataGrid::handleMouse(QEvent *event)
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::KeyPress)
-        return handleKey(static_cast<QKeyEvent *>(event));
-    if (watched == m_view->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
-            handleMouse(event);
-        else if (event->type() == QEvent::Resize)
-            fitColumns();
-    }
-    return QWidget::eventFilter(watched, event);
+    return ErrorHandler::run([&]() -> bool {
+        if (watched == m_view && event->type() == QEvent::KeyPress)
+            return handleKey(static_cast<QKeyEvent *>(event));
+        if (watched == m_view->viewport()) {
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+                handleMouse(event);
+            else if (event->type() == QEvent::Resize)
+                fitColumns();
+        }
+        return QWidget::eventFilter(watched, event);
+    }, false);
 }
 
 void DataGrid::showEvent(QShowEvent *event)
