@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "Query.h"
 
 #include <QHash>
 #include <QStringList>
@@ -92,6 +93,19 @@ private:
     QHash<QString, QStringList> m_columns;
 };
 
+// Counting the rows of a table reads every page of it, and the engine checks each page that
+// it reads: a damaged page of the lists stops start-up here. The lists are short; the pages of
+// MoneyTable, the bulk of the file, are read by the balance query right after.
+void readListTables(db::Connection &connection)
+{
+    for (const QString &table : {u"Persons"_s, u"Categories"_s, u"Clients"_s, u"Partners"_s}) {
+        db::Query count;
+        count.setConnection(&connection);
+        count.setSql(u"SELECT count(*) FROM "_s + table);
+        count.open();
+    }
+}
+
 } // namespace
 
 namespace DatabaseCheck {
@@ -108,6 +122,7 @@ void verify(db::Connection &connection)
     const QString missing = schema.firstMissing();
     if (!missing.isEmpty())
         throw db::DbError(u"Файл «%1» не подходит для Purso 2.0: %2."_s.arg(file, missing));
+    readListTables(connection);
 }
 
 } // namespace DatabaseCheck
