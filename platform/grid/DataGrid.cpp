@@ -43,8 +43,9 @@ DataGrid::DataGrid(QWidget *parent)
     setUpView();
     setUpHeader();
     connectModel();
-    connect(m_groupBox, &GroupByBox::groupRequested, this, [this](int column, int position) { groupBy(column, position); });
-    connect(m_groupBox, &GroupByBox::ungroupRequested, this, &DataGrid::ungroup);
+    connect(m_groupBox, &GroupByBox::groupRequested, this,
+            ErrorHandler::guard([this](int column, int position) { groupBy(column, position); }));
+    connect(m_groupBox, &GroupByBox::ungroupRequested, this, ErrorHandler::guard(this, &DataGrid::ungroup));
 }
 
 DataGrid::~DataGrid() = default;
@@ -610,7 +611,7 @@ void DataGrid::setUpHeader()
     header->setSortIndicatorShown(false);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_headerActions = new GridHeaderActions(this, this, header);
-    connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+    connect(header, &QHeaderView::sectionClicked, this, ErrorHandler::guard(this, &DataGrid::headerClicked));
 }
 
 bool DataGrid::columnGroupable(int column) const
