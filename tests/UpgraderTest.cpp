@@ -468,6 +468,7 @@ void UpgraderTest::unsoundFormerFileIsRefused()
 
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.startsWith(says), qPrintable(boxes[0].text));
+    QVERIFY(!boxes[0].text.contains(u"***"_s));
     QCOMPARE(boxes[0].title, u"Ошибка"_s);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     // No copy is left for the ledger to take for a result.

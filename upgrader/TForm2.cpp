@@ -136,16 +136,15 @@ bool TForm2::replaceCopy(const QString &formerPath, const QString &copyPath)
 // otherwise what is wrong, in words for the user.
 QString TForm2::formerFileFault()
 {
+    // What the engine lists (pages and cells) says nothing to the user.
     const QString damaged = QStringLiteral("Файл base.money повреждён, обновить его нельзя.");
-    QString problems;
     try {
-        problems = Connection.integrityCheck();
+        if (!Connection.integrityCheck().isEmpty())
+            return damaged;
     } catch (const db::DbError &) {
         // The engine stopped at a page that it cannot read at all.
         return damaged;
     }
-    if (!problems.isEmpty())
-        return damaged + u'\r' + problems.section(u'\n', 0, 0);
     for (const QString &table : {QStringLiteral("MoneyTable"), QStringLiteral("Persons"), QStringLiteral("Categories")})
         if (Connection.columnNames(table).isEmpty())
             return QStringLiteral("Файл base.money не является базой данных Purso 1.3.2: в нём нет таблицы %1.").arg(table);
