@@ -13,7 +13,8 @@ class TLoginForm;
 namespace StartUp {
 
 /// Runs the program and returns its exit code: 0 after the message loop or a refused login,
-/// 1 when a window cannot be created (a missing database file, a wrong database password).
+/// 1 when a window cannot be created (a missing, damaged or foreign database file, one of the
+/// former version, a wrong database password), after one error box that says so.
 /// `beforeLogin`, when given, is called with the login window just before it is shown
 /// modally (a test answers the window from there).
 int run(const std::function<void(TLoginForm *)> &beforeLogin = {});

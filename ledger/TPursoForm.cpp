@@ -3,6 +3,7 @@
 
 #include "Connection.h"
 #include "DataGrid.h"
+#include "DatabaseCheck.h"
 #include "DbNavigator.h"
 #include "DatabaseSettings.h"
 #include "ErrorHandler.h"
@@ -55,13 +56,15 @@ TPursoForm::TPursoForm(QWidget *parent)
     MainADOConnection = new db::Connection(this);
     MainADOConnection->setConnectionString(db::DatabaseSettings::connectionString());
     MainADOConnection->open();
+    DatabaseCheck::verify(*MainADOConnection);
     SummaryQuery = new db::Query(this);
     SummaryQuery->setConnection(MainADOConnection);
     SummaryQuery->setSql(QStringList{u"SELECT isDebt, sum(qMoney)"_s, u"FROM MoneyTable"_s, u"GROUP BY isDebt"_s});
     cxLocalizer1 = new Localizer(this);
 
     connectHandlers();
-    ErrorHandler::run([this] { FormCreate(); });
+    // Unlike the show handler's, an error here leaves the constructor: start-up ends with it.
+    FormCreate();
 }
 
 TPursoForm::~TPursoForm() = default;

@@ -32,10 +32,10 @@ class TPursoForm : public QWidget
 {
     Q_OBJECT
 public:
-    /// Connects MainADOConnection to "base.money2" in the current directory; throws
-    /// db::DbError when the file is missing or the database password is wrong. Then sets the
-    /// application title, the localiser, the working size and opens SummaryQuery; an error
-    /// there is shown and the rest of that set-up skipped.
+    /// Connects MainADOConnection to "base.money2" in the current directory and checks that
+    /// the file holds the tables and columns of this version. Then sets the application title,
+    /// the localiser, the working size and opens SummaryQuery. Throws db::DbError when any of
+    /// that fails (a missing, damaged or foreign file, a wrong database password).
     explicit TPursoForm(QWidget *parent = nullptr);
     ~TPursoForm() override;
 

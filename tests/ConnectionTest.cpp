@@ -23,6 +23,9 @@ private Q_SLOTS:
     void cannotOpen();
     void passwordIsNotKeptReadable();
     void passwordComesFromTheSetting();
+    void damagedFileTakesNoFurtherWrite();
+    void passwordIsTakenVerbatim_data();
+    void passwordIsTakenVerbatim();
 
 private:
     QString columnsOf(Connection &connection, const QString &table);
@@ -138,6 +141,76 @@ void ConnectionTest::passwordComesFromTheSetting()
     TestDatabase::make(path);
     QVERIFY(TestDatabase::connect(path)->isConnected());
     qunsetenv(DatabaseSettings::PasswordVariable);
+    Connection connection;
+    connection.setConnectionString(DatabaseSettings::connectionString(path));
+    QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
+}
+
+void ConnectionTest::damagedFileTakesNoFurtherWrite()
+{
+    const QString path = m_dir->filePath(u"base.money2"_qs);
+    TestDatabase::make(path);
+    {
+        auto connection = TestDatabase::connect(path);
+        connection->execute(u"BEGIN"_qs);
+        for (int i = 0; i < 3000; ++i)
+            connection->execute(u"INSERT INTO MoneyTable (Reason, WhoID, qMoney, CategoryID, isDebt) VALUES (?, 1, ?, 1, 0)"_qs,
+                                {u"запись %1"_qs.arg(i), i});
+        connection->execute(u"COMMIT"_qs);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(file.size() / 2));
+    QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
+    file.close();
+
+    auto connection = TestDatabase::connect(path);
+    const QString insert = u"INSERT INTO Persons (Person, AddOnly) VALUES ('Гость', 0)"_qs;
+    try {
+        TestDatabase::scalar(connection.get(), u"SELECT sum(qMoney) FROM MoneyTable"_qs);
+        QFAIL("read through a damaged page");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(u"«%1» повреждён"_qs.arg(path)), qPrintable(e.message()));
+    }
+    // Other tables stay readable; nothing is written any more, not even to a sound page.
+    QCOMPARE(TestDatabase::scalar(connection.get(), u"SELECT count(*) FROM Persons"_qs), u"3"_qs);
+    QVERIFY_THROWS_EXCEPTION(DbError, connection->execute(insert));
+    QCOMPARE(TestDatabase::scalar(connection.get(), u"SELECT count(*) FROM Persons"_qs), u"3"_qs);
+    // A connection of its own in another run starts afresh.
+    connection->close();
+    connection->setConnectionString(DatabaseSettings::connectionString(path));
+    connection->open();
+    QCOMPARE(connection->execute(insert), 1);
+}
+
+void ConnectionTest::passwordIsTakenVerbatim_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("near");  ///< a close but different password
+    QTest::newRow("semicolon") << u"abc;def"_qs << u"abc"_qs;
+    QTest::newRow("semicolon alone") << u";"_qs << u" "_qs;
+    QTest::newRow("equals signs") << u"a=b==c"_qs << u"a"_qs;
+    QTest::newRow("blanks around") << u" abc "_qs << u"abc"_qs;
+    QTest::newRow("double quotes") << u"\"abc\";x"_qs << u"abc"_qs;
+    QTest::newRow("single quotes") << u"'abc'"_qs << u"abc"_qs;
+    QTest::newRow("all of them") << u" k=\"v\"; 'w' "_qs << u" k=\"v\""_qs;
+}
+
+void ConnectionTest::passwordIsTakenVerbatim()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, near);
+    const QString path = m_dir->filePath(u"base.money2"_qs);
+    qputenv(DatabaseSettings::PasswordVariable, password.toUtf8());
+    QCOMPARE(DatabaseSettings::databasePassword(), password);
+    TestDatabase::make(path);
+    {
+        Connection connection;
+        connection.setConnectionString(DatabaseSettings::connectionString(path));
+        connection.open();
+        QCOMPARE(connection.dataSource(), path);
+    }
+    qputenv(DatabaseSettings::PasswordVariable, near.toUtf8());
     Connection connection;
     connection.setConnectionString(DatabaseSettings::connectionString(path));
     QVERIFY_THROWS_EXCEPTION(DbError, connection.open());

@@ -65,7 +65,6 @@ private Q_SLOTS:
     void errorBoxHasTheErrorIcon();
     void titleFallsBackToTheDisplayName();
     void applicationShowsWhatHandlersLetThrough();
-    void unguardedSlotOfAClickedButton();
 };
 
 void ErrorHandlerTest::init()
@@ -161,25 +160,6 @@ void ErrorHandlerTest::applicationShowsWhatHandlersLetThrough()
     QEvent next(QEvent::Type(QEvent::User + 1));
     QVERIFY(QCoreApplication::sendEvent(&thrower, &next));
     QCOMPARE(thrower.handled, 1);
-}
-
-void ErrorHandlerTest::unguardedSlotOfAClickedButton()
-{
-    Form form;
-    form.resize(100, 50);
-    auto *button = new QPushButton(u"Ввод"_s, &form);
-    button->setGeometry(0, 0, 100, 50);
-    QObject::connect(button, &QAbstractButton::clicked, &form, [&form] { form.AddBtnClick(); });
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    ModalAnswerer answerer;
-
-    QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(answerer.texts(), QStringList{u"Ошибка записи: таблица MoneyTable занята"_s});
-    QCOMPARE(form.steps, QStringList{u"before"_s});
-    // The window still takes input afterwards.
-    QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(answerer.count(), 2);
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 #include "TPursoForm.h"
 
 #include "DatabaseFile.h"
+#include "DbError.h"
 #include "ErrorHandler.h"
 #include "Gradient.h"
 #include "LedgerFixture.h"
@@ -48,7 +49,8 @@ private Q_SLOTS:
     void titleLabelOpensTheAboutPage();
     void optionsAndFilterButtons();
     void closeButtonClosesTheWindow();
-    void errorInTheCreateHandlerIsShownAndSkipsTheRest();
+    void errorWhileCreatedLeavesTheConstructor();
+    void errorInTheShowHandlerIsShownAndSkipsTheRest();
 
 private:
     template <typename T>
@@ -267,26 +269,37 @@ void PursoFormTest::closeButtonClosesTheWindow()
     QVERIFY(!PursoForm->isVisible());
 }
 
-void PursoFormTest::errorInTheCreateHandlerIsShownAndSkipsTheRest()
+void PursoFormTest::errorWhileCreatedLeavesTheConstructor()
 {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     TestDatabase::make(dir.filePath(u"base.money2"_s));
     TestDatabase::connect(dir.filePath(u"base.money2"_s))->execute(u"DROP TABLE MoneyTable"_s);
     QDir::setCurrent(dir.path());
+    ModalAnswerer answerer;
+    QVERIFY_THROWS_EXCEPTION(db::DbError, new TPursoForm);
+    // Showing the error is start-up's business: one box, not one here and one there.
+    QCOMPARE(answerer.count(), 0);
+    QDir::setCurrent(previous);
+}
+
+void PursoFormTest::errorInTheShowHandlerIsShownAndSkipsTheRest()
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    TestDatabase::make(dir.filePath(u"base.money2"_s));
+    QDir::setCurrent(dir.path());
     {
         ModalAnswerer answerer;
         PursoForm = new TPursoForm;
-        QCOMPARE(answerer.count(), 1);
-        QCOMPARE(answerer.titles(), QStringList{u"Purso 2.0"_s});
-        // The steps before the failing open took place.
-        QCOMPARE(PursoForm->size(), QSize(320, 95));
-        QVERIFY(!PursoForm->SummaryQuery->isActive());
+        QVERIFY(PursoForm->SummaryQuery->isActive());
+        TestDatabase::connect(dir.filePath(u"base.money2"_s))->execute(u"DROP TABLE MoneyTable"_s);
 
-        // The show handler's balance fails as well; the rights are applied before it.
+        // The balance fails; the rights are applied before it.
         PursoForm->AddOnly = true;
         PursoForm->show();
-        QTRY_COMPARE(answerer.count(), 2);
+        QTRY_COMPARE(answerer.count(), 1);
+        QCOMPARE(answerer.titles(), QStringList{u"Purso 2.0"_s});
         QVERIFY(PursoForm->isVisible());
         QVERIFY(PursoForm->findChild<TitleButton *>(u"OptionsBtn"_s)->isHidden());
         QCOMPARE(PursoForm->findChild<LinkLabel *>(u"StatusText"_s)->text(), u"StatusText"_s);

@@ -97,6 +97,8 @@ void RecordFilterTest::selects_data()
     QTest::newRow("client 0 and no client never match") << u"ClientID = 0"_qs << u"d"_qs;
     QTest::newRow("negative amounts") << u"qMoney < 0"_qs << u"d"_qs;
     QTest::newRow("text") << u"BillNo = 'E'"_qs << u"e"_qs;
+    QTest::newRow("column in brackets") << u"[WhoID] = 1"_qs << u"d"_qs;
+    QTest::newRow("long text with apostrophes") << u"BillNo = '"_qs + QString(100000, u'x') + u"'' AND x'"_qs << u""_qs;
 }
 
 void RecordFilterTest::selects()
@@ -118,6 +120,12 @@ void RecordFilterTest::badTextKeepsThePreviousFilter_data()
     QTest::newRow("no value") << u"WhoID = "_qs << u"WhoID"_qs;
     QTest::newRow("sql in a value") << u"WhoID = 3; DROP TABLE MoneyTable"_qs << u"DROP"_qs;
     QTest::newRow("text for a number") << u"WhoID = 'x'"_qs << u"WhoID"_qs;
+    QTest::newRow("bracket not closed") << u"[WhoID = 3"_qs << u"скобка"_qs;
+    QTest::newRow("bracket not opened") << u"isDebt = 1 AND WhoID] = 3"_qs << u"скобка"_qs;
+    QTest::newRow("apostrophe not closed") << u"BillNo = 'E"_qs << u"апостроф"_qs;
+    QTest::newRow("two comparisons in one") << u"WhoID = 3 = 4"_qs << u"WhoID = 3 = 4"_qs;
+    QTest::newRow("huge text, message cut") << u"Nobody = '"_qs + QString(1000000, u'x') + u"'"_qs
+                                           << u"Nobody"_qs;
 }
 
 void RecordFilterTest::badTextKeepsThePreviousFilter()
@@ -131,6 +139,8 @@ void RecordFilterTest::badTextKeepsThePreviousFilter()
         QFAIL("accepted");
     } catch (const DbError &e) {
         QVERIFY2(e.message().contains(mentions), qPrintable(e.message()));
+        // The message quotes the text once, and no more of it than a box can show.
+        QVERIFY2(e.message().size() < 400, qPrintable(e.message().left(400)));
     }
     QCOMPARE(m_money->filter(), u"isDebt = 0"_qs);
     QCOMPARE(shownBills(), u"be"_qs);

@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "Connection.h"
+#include "Currency.h"
 #include "DatabaseSettings.h"
 #include "LinkLabel.h"
 #include "LookupComboBox.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +47,9 @@ private Q_SLOTS:
 
 private:
     static void verifyNoWindowLeft();
+    void makeBadFile(const QString &setup);
+    static void makeWithRecords(const QString &path, int count);
+    QMap<QString, QByteArray> folderSnapshot() const;
     QString databasePath() const { return m_dir->filePath(u"base.money2"_s); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -149,30 +154,93 @@ void StartUpTest::loginShowsTheMainWindow()
 
 void StartUpTest::unopenableDatabaseEndsWithCodeOne_data()
 {
-    QTest::addColumn<QString>("fileContents"); ///< null: no file
-    QTest::addColumn<QString>("databasePassword");
-    QTest::newRow("no database file") << QString() << QString();
-    QTest::newRow("not a database") << u"just text"_s << QString();
-    QTest::newRow("wrong database password") << u"database"_s << u"not the password"_s;
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("says"); ///< part of the one error box's text
+    const QString notOurs = u"не является базой данных Purso"_s;
+    QTest::newRow("no database file") << u"missing"_s << u"Не удалось найти файл"_s;
+    QTest::newRow("a folder of that name") << u"folder"_s << u"папка"_s;
+    QTest::newRow("zero bytes") << u"empty"_s << notOurs;
+    QTest::newRow("text") << u"text"_s << notOurs;
+    QTest::newRow("random bytes") << u"random"_s << notOurs;
+    QTest::newRow("plain unencrypted database") << u"plain"_s << notOurs;
+    QTest::newRow("another key") << u"other key"_s << u"пароль базы данных неверен"_s;
+    QTest::newRow("former version") << u"former"_s << u"прежней версии Purso (1.3.2). Обновите его программой renovo"_s;
+    QTest::newRow("a table missing") << u"no Partners"_s << u"нет таблицы «Partners»"_s;
+    QTest::newRow("a column missing") << u"no Reason"_s << u"нет поля «Reason» в таблице «MoneyTable»"_s;
+    QTest::newRow("damaged page") << u"damaged"_s << u"повреждён"_s;
+    QTest::newRow("cut short") << u"truncated"_s << u"повреждён"_s;
+}
+
+// Makes the file of one case of unopenableDatabaseEndsWithCodeOne.
+void StartUpTest::makeBadFile(const QString &setup)
+{
+    const QString path = databasePath();
+    const auto write = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    if (setup == u"folder") {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"base.money2"_s));
+    } else if (setup == u"empty") {
+        write({});
+    } else if (setup == u"text") {
+        write("just text");
+    } else if (setup == u"random") {
+        QByteArray bytes(8192, Qt::Uninitialized);
+        QRandomGenerator random(11);
+        for (char &byte : bytes)
+            byte = char(random.bounded(256));
+        write(bytes);
+    } else if (setup == u"plain") {
+        QCOMPARE(QProcess::execute(u"sqlcipher"_s, {path, u"CREATE TABLE MoneyTable(a);"_s}), 0);
+    } else if (setup == u"other key") {
+        TestDatabase::make(path);
+        qputenv(db::DatabaseSettings::PasswordVariable, "not the password");
+    } else if (setup == u"former") {
+        TestDatabase::make(path, TestDatabase::Shape::Former);
+    } else if (setup == u"no Partners" || setup == u"no Reason") {
+        TestDatabase::make(path);
+        auto connection = TestDatabase::connect(path);
+        if (setup == u"no Partners") {
+            connection->execute(u"DROP TABLE Partners"_s);
+        } else {
+            connection->execute(u"DROP TABLE MoneyTable"_s);
+            connection->execute(u"CREATE TABLE MoneyTable (ID AutoIncrement, WhoID Long, Data DateTime, qMoney Currency, "
+                                "CategoryID Long, BillNo Text(50), ClientID Long, isDebt Bit NOT NULL, PartnerID Long)"_s);
+        }
+    } else if (setup == u"damaged" || setup == u"truncated") {
+        makeWithRecords(path, 3000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        if (setup == u"truncated") {
+            QVERIFY(file.resize(size - 700));
+        } else {
+            QVERIFY(file.seek(size / 2));
+            QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
+        }
+    }
+}
+
+void StartUpTest::makeWithRecords(const QString &path, int count)
+{
+    TestDatabase::make(path);
+    auto connection = TestDatabase::connect(path);
+    connection->execute(u"BEGIN"_s);
+    for (int i = 0; i < count; ++i)
+        connection->execute(u"INSERT INTO MoneyTable (BillNo, Reason, WhoID, ClientID, PartnerID, Data, qMoney, "
+                            "CategoryID, isDebt) VALUES (?, ?, 1, 0, 0, ?, ?, 1, 0)"_s,
+                            {QString::number(i), u"запись %1"_s.arg(i), QDate(2011, 1, 1), db::Currency::fromUnits(i)});
+    connection->execute(u"COMMIT"_s);
 }
 
 void StartUpTest::unopenableDatabaseEndsWithCodeOne()
 {
-    QFETCH(QString, fileContents);
-    QFETCH(QString, databasePassword);
-    if (fileContents == u"database"_s) {
-        TestDatabase::make(databasePath());
-    } else if (!fileContents.isNull()) {
-        QFile file(databasePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(fileContents.toUtf8());
-    }
-    if (!databasePassword.isNull())
-        qputenv(db::DatabaseSettings::PasswordVariable, databasePassword.toUtf8());
-    const QByteArray before = QFile::exists(databasePath()) ? [this] {
-        QFile f(databasePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }() : QByteArray();
+    QFETCH(QString, setup);
+    QFETCH(QString, says);
+    makeBadFile(setup);
+    const auto before = folderSnapshot();
 
     ModalAnswerer answerer;
     bool loginShown = false;
@@ -180,15 +248,24 @@ void StartUpTest::unopenableDatabaseEndsWithCodeOne()
     QCOMPARE(code, 1);
     QVERIFY(!loginShown);
     QCOMPARE(answerer.titles(), QStringList{u"Ошибка"_s});
+    const QString text = answerer.texts().value(0);
+    QVERIFY2(text.contains(says), qPrintable(text));
+    QVERIFY2(text.contains(QFileInfo(databasePath()).absoluteFilePath()), qPrintable(text));
     verifyNoWindowLeft();
     // Nothing was created, nor changed.
-    if (fileContents.isNull()) {
-        QVERIFY(QDir(m_dir->path()).isEmpty());
-    } else {
-        QFile f(databasePath());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before);
+    QCOMPARE(folderSnapshot(), before);
+}
+
+// Each entry of the test's folder with its bytes (a folder's as "<folder>").
+QMap<QString, QByteArray> StartUpTest::folderSnapshot() const
+{
+    QMap<QString, QByteArray> entries;
+    const QDir dir(m_dir->path());
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        QFile file(entry.filePath());
+        entries.insert(entry.fileName(), entry.isDir() ? "<folder>"_ba : file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     }
+    return entries;
 }
 
 void StartUpTest::executableWithoutDatabase()

@@ -3,6 +3,7 @@
 
 #include "Connection.h"
 #include "Currency.h"
+#include "DatabaseFile.h"
 #include "DbError.h"
 #include "Query.h"
 #include "TForm2.h"
@@ -134,6 +135,11 @@ private Q_SLOTS:
     void currentDirectoryPlaysNoPart_data();
     void currentDirectoryPlaysNoPart();
     void ledgerReadsFormerRecords();
+    void unsoundFormerFileIsRefused_data();
+    void unsoundFormerFileIsRefused();
+    void copyInUseIsNotReplaced();
+    void linkNamedLikeTheCopyIsReplacedNotFollowed_data();
+    void linkNamedLikeTheCopyIsReplacedNotFollowed();
 
 private:
     QString programFile(const QString &name) const { return m_program + u'/' + name; }
@@ -419,6 +425,112 @@ void UpgraderTest::ledgerReadsFormerRecords()
         for (const QString &name : {u"BillNo"_s, u"ClientID"_s, u"PartnerID"_s})
             QVERIFY2(money.fieldByName(name).isNull(), qPrintable(name));
     }
+}
+
+void UpgraderTest::unsoundFormerFileIsRefused_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("cut short") << u"truncated"_s << u"Файл base.money повреждён, обновить его нельзя."_s;
+    QTest::newRow("damaged page") << u"damaged"_s << u"Файл base.money повреждён, обновить его нельзя."_s;
+    QTest::newRow("a database without the tables") << u"empty database"_s
+                                                    << u"Файл base.money не является базой данных Purso 1.3.2"_s;
+}
+
+void UpgraderTest::unsoundFormerFileIsRefused()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, says);
+    const QString former = programFile(u"base.money"_s);
+    if (setup == u"empty database") {
+        db::DatabaseFile::create(former);
+    } else {
+        TestDatabase::make(former, TestDatabase::Shape::Former);
+        {
+            auto connection = TestDatabase::connect(former);
+            connection->execute(u"BEGIN"_s);
+            for (int i = 0; i < 2000; ++i)
+                connection->execute(u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, Reason) VALUES (1, ?, ?, 1, ?)"_s,
+                                    {QDate(2012, 3, 4), db::Currency::fromUnits(i), u"запись %1"_s.arg(i)});
+            connection->execute(u"COMMIT"_s);
+        }
+        QFile file(former);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (setup == u"truncated") {
+            QVERIFY(file.resize(file.size() - 120));
+        } else {
+            QVERIFY(file.seek(file.size() / 2));
+            QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
+        }
+    }
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(says), qPrintable(boxes[0].text));
+    QVERIFY(!boxes[0].text.contains(u"***"_s));
+    QCOMPARE(boxes[0].title, u"Ошибка"_s);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    // No copy is left for the ledger to take for a result.
+    QCOMPARE(QDir(m_program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{u"base.money"_s});
+}
+
+void UpgraderTest::copyInUseIsNotReplaced()
+{
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    const QString copy = programFile(u"base.money2"_s);
+    TestDatabase::make(copy, TestDatabase::Shape::Current);
+    auto writer = TestDatabase::connect(copy);
+    const QString insert = u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, isDebt) VALUES (1, ?, 1, 1, 0)"_s;
+    writer->execute(insert, {QDate(2012, 3, 4)});
+    writer->execute(u"BEGIN"_s);
+    writer->execute(insert, {QDate(2012, 3, 5)});
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).\r"
+                            "Закройте её и повторите обновление."_s);
+    QCOMPARE(boxes[0].title, u"Ошибка"_s);
+    // The writer goes on undisturbed, and what it wrote is there.
+    writer->execute(insert, {QDate(2012, 3, 6)});
+    writer->execute(u"COMMIT"_s);
+    writer.reset();
+    QCOMPARE(TestDatabase::scalar(TestDatabase::connect(copy).get(), u"SELECT count(*) FROM MoneyTable"_s), u"3"_s);
+    QCOMPARE(TestDatabase::scalar(TestDatabase::connect(copy).get(), u"PRAGMA integrity_check"_s), u"ok"_s);
+
+    // Once it has let go, the next press replaces the copy.
+    const QList<ShownBox> later = press();
+    QCOMPARE(later.size(), 1);
+    QCOMPARE(later[0].text, SuccessText);
+}
+
+void UpgraderTest::linkNamedLikeTheCopyIsReplacedNotFollowed_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("link to base.money") << u"base.money"_s;
+    QTest::newRow("link to another database") << u"other.money2"_s;
+}
+
+void UpgraderTest::linkNamedLikeTheCopyIsReplacedNotFollowed()
+{
+    QFETCH(QString, target);
+    const QString former = programFile(u"base.money"_s);
+    TestDatabase::make(former, TestDatabase::Shape::Former);
+    if (target != u"base.money")
+        TestDatabase::make(programFile(target), TestDatabase::Shape::Current);
+    const QByteArray targetBefore = fileHash(programFile(target));
+    QVERIFY(QFile::link(target, programFile(u"base.money2"_s)));
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, SuccessText);
+    QCOMPARE(fileHash(programFile(target)), targetBefore);
+    const QFileInfo copy(programFile(u"base.money2"_s));
+    QVERIFY(!copy.isSymLink());
+    QCOMPARE(schemaOf(copy.filePath()), currentSchema());
 }
 
 QTEST_MAIN(UpgraderTest)

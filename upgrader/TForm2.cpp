@@ -2,8 +2,10 @@
 #include "ui_TForm2.h"
 
 #include "DatabaseSettings.h"
+#include "DbError.h"
 #include "ErrorHandler.h"
 #include "FileCopy.h"
+#include "FileLock.h"
 #include "MessageBox.h"
 #include "RenovoIcon.h"
 #include "UpgradeStatements.h"
@@ -16,6 +18,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
+
+#include <optional>
 
 namespace {
 
@@ -78,11 +82,8 @@ void TForm2::Button1Click()
     const QString copyPath = folder.absoluteFilePath(QString::fromUtf16(CopyFileName));
     // A connection still holding an earlier copy must let go before the copy is replaced.
     Connection.close();
-    if (!FileCopy::copyReplacing(formerPath, copyPath)) {
-        showError(QStringLiteral("Не удалось создать файл base.money2.") + u'\r'
-                  + QStringLiteral("Возможно, диск защищён от записи."));
+    if (!replaceCopy(formerPath, copyPath))
         return;
-    }
 
     // The connection forgets the password once it has opened, so each upgrade sets the whole
     // string again, only with the copy's full path as its data source.
@@ -90,11 +91,64 @@ void TForm2::Button1Click()
     // An engine error ends the upgrade half-way; the copy must still be free for the next press.
     const auto closeConnection = qScopeGuard([this] { Connection.close(); });
     Connection.open();
+    const QString fault = formerFileFault();
+    if (!fault.isEmpty()) {
+        Connection.close();
+        // Nobody should take a copy of a broken file for the result.
+        QFile::remove(copyPath);
+        showError(fault);
+        return;
+    }
     runStatements();
     Connection.close();
 
     MessageBox::show(this, QStringLiteral("Обновление успешно завершено."), QStringLiteral("Поздравляю!"),
                      MessageBox::IconInformation);
+}
+
+bool TForm2::replaceCopy(const QString &formerPath, const QString &copyPath)
+{
+    // A program working on an earlier copy keeps it: the engine's lock on the file is taken
+    // first and held while the file is replaced. A symbolic link is replaced, not followed.
+    const QFileInfo earlier(copyPath);
+    std::optional<db::FileLock> lock;
+    if (earlier.isFile() && !earlier.isSymLink()) {
+        lock.emplace(copyPath);
+        if (lock->isHeldElsewhere()) {
+            showError(QStringLiteral("Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).") + u'\r'
+                      + QStringLiteral("Закройте её и повторите обновление."));
+            return false;
+        }
+    }
+    if (!FileCopy::copyReplacing(formerPath, copyPath)) {
+        showError(QStringLiteral("Не удалось создать файл base.money2.") + u'\r'
+                  + QStringLiteral("Возможно, диск защищён от записи."));
+        return false;
+    }
+    // A journal left by a program that stopped while writing the earlier copy belongs to that
+    // copy; the engine would play it back into the new one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(copyPath + QLatin1StringView(suffix));
+    return true;
+}
+
+// Empty when the copy just made is a sound database with the former version's tables;
+// otherwise what is wrong, in words for the user.
+QString TForm2::formerFileFault()
+{
+    // What the engine lists (pages and cells) says nothing to the user.
+    const QString damaged = QStringLiteral("Файл base.money повреждён, обновить его нельзя.");
+    try {
+        if (!Connection.integrityCheck().isEmpty())
+            return damaged;
+    } catch (const db::DbError &) {
+        // The engine stopped at a page that it cannot read at all.
+        return damaged;
+    }
+    for (const QString &table : {QStringLiteral("MoneyTable"), QStringLiteral("Persons"), QStringLiteral("Categories")})
+        if (Connection.columnNames(table).isEmpty())
+            return QStringLiteral("Файл base.money не является базой данных Purso 1.3.2: в нём нет таблицы %1.").arg(table);
+    return {};
 }
 
 void TForm2::runStatements()

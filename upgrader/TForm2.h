@@ -33,6 +33,8 @@ private:
     void Button1Click();
 
     void fitInstructionText();
+    bool replaceCopy(const QString &formerPath, const QString &copyPath);
+    QString formerFileFault();
     void runStatements();
     void showError(const QString &text);
 

@@ -71,6 +71,8 @@ void Connection::open()
         return;
     const QString source = dataSource();
     const QString path = QFileInfo(QDir::current(), source).absoluteFilePath();
+    if (!source.isEmpty() && QFileInfo(path).isDir())
+        throw DbError(QStringLiteral("«%1» — папка, а не файл базы данных.").arg(path));
     if (source.isEmpty() || !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Не удалось найти файл базы данных «%1».").arg(path));
 
@@ -92,9 +94,14 @@ void Connection::open()
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = rc == SQLITE_NOTADB
-            ? QStringLiteral("Файл «%1» не является базой данных Purso или пароль базы данных неверен.").arg(path)
-            : QStringLiteral("Не удалось открыть файл базы данных «%1»: %2").arg(path, engineErrorMessage(db, rc));
+        QString message;
+        if (rc == SQLITE_NOTADB)
+            message = QStringLiteral("Файл «%1» не является базой данных Purso или пароль базы данных неверен.").arg(path);
+        else if (rc == SQLITE_CORRUPT)
+            message = DamagedFiles::message(db);
+        else
+            message = QStringLiteral("Не удалось открыть файл базы данных «%1»: %2").arg(path, engineErrorMessage(db, rc));
+        DamagedFiles::forget(db);
         sqlite3_close(db);
         throw DbError(message);
     }
@@ -108,6 +115,7 @@ void Connection::close()
     if (!m_db)
         return;
     Q_EMIT aboutToClose();
+    DamagedFiles::forget(m_db);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_filePath.clear();
@@ -118,6 +126,25 @@ sqlite3 *Connection::handle() const
     if (!m_db)
         throw DbError(QStringLiteral("Нет соединения с базой данных."));
     return m_db;
+}
+
+QStringList Connection::columnNames(const QString &table)
+{
+    Statement info(handle(), QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(table)));
+    QStringList names;
+    while (info.step())
+        names << info.value(1, FieldType::Text).toString();
+    return names;
+}
+
+QString Connection::integrityCheck()
+{
+    // The first few problems say enough; the engine may list thousands.
+    Statement check(handle(), QStringLiteral("PRAGMA integrity_check(10)"));
+    QStringList lines;
+    while (check.step())
+        lines << check.value(0, FieldType::Text).toString();
+    return lines == QStringList{QStringLiteral("ok")} ? QString() : lines.join(u'\n');
 }
 
 int Connection::execute(const QString &statement, const QList<Value> &parameters)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -39,6 +40,13 @@ public:
     /// Runs one statement (Jet dialect accepted, see JetSql) with bound parameters and
     /// returns the number of rows it changed.
     int execute(const QString &statement, const QList<Value> &parameters = {});
+
+    /// The columns of a table in their order; none when the file has no such table.
+    QStringList columnNames(const QString &table);
+
+    /// The engine's full check of the file, which reads all of it: empty when the file is
+    /// sound, else the first problems found. Throws DbError when the file cannot be read.
+    QString integrityCheck();
 
     /// The full path of the open file.
     QString filePath() const { return m_filePath; }

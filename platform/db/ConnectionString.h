@@ -7,7 +7,9 @@
 namespace db {
 
 /// An OLE DB style connection string: "Key=Value;Key=Value". Keys compare without regard
-/// to case; the order of the keys is kept so that the string can be written back.
+/// to case; the order of the keys is kept so that the string can be written back. A value
+/// in single or double quotes is taken verbatim (";", "=" and blanks included, a doubled
+/// quote standing for one); toString() quotes the values that need it.
 class ConnectionString
 {
 public:

@@ -9,10 +9,125 @@ namespace db {
 
 namespace {
 
+// A filter text as an error message quotes it: long texts cut to their beginning.
+QString shortened(QStringView text)
+{
+    constexpr qsizetype MaxQuoted = 80;
+    return text.size() <= MaxQuoted ? text.toString() : text.left(MaxQuoted).toString() + u'…';
+}
+
 DbError filterError(const QString &expression, const QString &reason)
 {
-    return DbError(QStringLiteral("Ошибка в условии фильтра «%1»: %2").arg(expression, reason));
+    return DbError(QStringLiteral("Ошибка в условии фильтра «%1»: %2").arg(shortened(expression), reason));
 }
+
+// In the order of RecordFilter::Op.
+const QStringList &comparisonOperators()
+{
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                    QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
+    return ops;
+}
+
+// One comparison as written: "[Column] <op> literal", the literal still in its apostrophes.
+struct TermText
+{
+    QString column;
+    QString op;
+    QString literal;
+};
+
+// Reads one comparison from left to right; an empty `error` names what is wrong.
+class TermScanner
+{
+public:
+    explicit TermScanner(QStringView text) : m_text(text) {}
+
+    TermText read(QString *error)
+    {
+        TermText term;
+        const bool bracketed = accept(u'[');
+        term.column = readWhile([](QChar c) { return c.isLetterOrNumber() || c == u'_'; }).toString();
+        if (term.column.isEmpty()) {
+            fail(error, QStringLiteral("нет имени поля в «%1»."));
+            return term;
+        }
+        if (bracketed != accept(u']')) {
+            fail(error, QStringLiteral("непарная скобка в «%1»."));
+            return term;
+        }
+        skipBlanks();
+        term.op = readWhile([](QChar c) { return c == u'<' || c == u'>' || c == u'='; }).toString();
+        if (!comparisonOperators().contains(term.op)) {
+            fail(error, QStringLiteral("нет знака сравнения в «%1»."));
+            return term;
+        }
+        skipBlanks();
+        term.literal = peek() == u'\'' ? readQuoted(error) : readBare(error);
+        if (error->isEmpty() && m_pos != m_text.size())
+            fail(error, QStringLiteral("лишний текст в «%1»."));
+        return term;
+    }
+
+private:
+    QChar peek() const { return m_pos < m_text.size() ? m_text[m_pos] : QChar(); }
+
+    bool accept(QChar c)
+    {
+        if (peek() != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    template<typename Predicate>
+    QStringView readWhile(Predicate predicate)
+    {
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && predicate(m_text[m_pos]))
+            ++m_pos;
+        return m_text.mid(start, m_pos - start);
+    }
+
+    void skipBlanks()
+    {
+        readWhile([](QChar c) { return c.isSpace(); });
+    }
+
+    // '...' with '' for an apostrophe inside; returned with its apostrophes.
+    QString readQuoted(QString *error)
+    {
+        const qsizetype start = m_pos++;
+        while (m_pos < m_text.size()) {
+            if (m_text[m_pos++] != u'\'')
+                continue;
+            if (!accept(u'\''))
+                return m_text.mid(start, m_pos - start).toString();
+        }
+        fail(error, QStringLiteral("нет закрывающего апострофа в «%1»."));
+        return {};
+    }
+
+    // A number ([-+]digits[.digits]) or True or False.
+    QString readBare(QString *error)
+    {
+        const QString word = readWhile([](QChar c) { return c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'+'; })
+                                 .toString();
+        static const QRegularExpression numberRe(QStringLiteral("^[-+]?[0-9]+(?:\\.[0-9]+)?$"));
+        const bool flag = word.compare(u"True", Qt::CaseInsensitive) == 0 || word.compare(u"False", Qt::CaseInsensitive) == 0;
+        if (!flag && !numberRe.match(word).hasMatch())
+            fail(error, QStringLiteral("нет значения в «%1»."));
+        return word;
+    }
+
+    void fail(QString *error, const QString &reason) const
+    {
+        *error = reason.arg(shortened(m_text));
+    }
+
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
 
 // Splits at " AND " outside apostrophes.
 QList<QStringView> splitTerms(QStringView text)
@@ -61,23 +176,19 @@ RecordFilter RecordFilter::parse(const QString &expression, const QList<FieldDef
 RecordFilter::Term RecordFilter::parseTerm(const QString &expression, QStringView termText,
                                            const QList<FieldDef> &fields, const QLocale &locale)
 {
-    static const QRegularExpression termRe(
-        QStringLiteral("^\\[?(\\w+)\\]?\\s*(<=|>=|<>|=|<|>)\\s*('(?:[^']|'')*'|[-+]?[0-9]+(?:\\.[0-9]+)?|True|False)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const auto m = termRe.match(termText.toString());
-    if (!m.hasMatch())
-        throw filterError(expression, QStringLiteral("не удаётся разобрать «%1».").arg(termText));
+    QString error;
+    const TermText parts = TermScanner(termText).read(&error);
+    if (!error.isEmpty())
+        throw filterError(expression, error);
     Term term;
     for (int i = 0; i < fields.size(); ++i)
-        if (fields.at(i).name.compare(m.captured(1), Qt::CaseInsensitive) == 0)
+        if (fields.at(i).name.compare(parts.column, Qt::CaseInsensitive) == 0)
             term.column = i;
     if (term.column < 0)
-        throw filterError(expression, QStringLiteral("поле «%1» не найдено.").arg(m.captured(1)));
-    static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
-                                    QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
-    term.op = Op(ops.indexOf(m.captured(2)));
+        throw filterError(expression, QStringLiteral("поле «%1» не найдено.").arg(shortened(parts.column)));
+    term.op = Op(comparisonOperators().indexOf(parts.op));
 
-    QString literal = m.captured(3);
+    QString literal = parts.literal;
     const bool quoted = literal.startsWith(u'\'');
     if (quoted)
         literal = literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -107,7 +218,7 @@ RecordFilter::Term RecordFilter::parseTerm(const QString &expression, QStringVie
     }
     if (!ok)
         throw filterError(expression, QStringLiteral("значение %1 не подходит к полю «%2».")
-                                          .arg(m.captured(3), fields.at(term.column).name));
+                                          .arg(shortened(parts.literal), fields.at(term.column).name));
     return term;
 }
 

@@ -5,7 +5,10 @@
 #include "RecordStore.h"
 #include "Sqlite.h"
 
+#include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 namespace db {
@@ -15,8 +18,56 @@ QString quotedIdentifier(const QString &identifier)
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+namespace DamagedFiles {
+
+namespace {
+
+// Each thread has its own connection, so the set is shared between threads.
+QMutex mutex;
+QSet<sqlite3 *> noted;
+
+bool isDamageCode(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+} // namespace
+
+void note(sqlite3 *db)
+{
+    const QMutexLocker lock(&mutex);
+    noted.insert(db);
+}
+
+bool isNoted(sqlite3 *db)
+{
+    const QMutexLocker lock(&mutex);
+    return noted.contains(db);
+}
+
+void forget(sqlite3 *db)
+{
+    const QMutexLocker lock(&mutex);
+    noted.remove(db);
+}
+
+QString message(sqlite3 *db)
+{
+    const char *path = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return QStringLiteral("Файл базы данных «%1» повреждён. Изменения в него больше не записываются; "
+                          "восстановите файл из резервной копии.")
+        .arg(path ? QFile::decodeName(path) : QString());
+}
+
+} // namespace DamagedFiles
+
 QString engineErrorMessage(sqlite3 *db, int code)
 {
+    if (db && DamagedFiles::isDamageCode(code)) {
+        DamagedFiles::note(db);
+        return DamagedFiles::message(db);
+    }
+
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     static const QRegularExpression checkRe(QStringLiteral("CHECK constraint failed: (.+)$"));
     if (auto m = checkRe.match(raw); m.hasMatch()) {
@@ -50,6 +101,10 @@ Statement::Statement(sqlite3 *db, const QString &sql)
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         throw DbError(engineErrorMessage(db, rc));
+    if (m_stmt && !sqlite3_stmt_readonly(m_stmt) && DamagedFiles::isNoted(db)) {
+        sqlite3_finalize(m_stmt);
+        throw DbError(DamagedFiles::message(db));
+    }
 }
 
 Statement::~Statement()

@@ -52,4 +52,13 @@ QString quotedIdentifier(const QString &identifier);
 /// The data layer's message for the last error on a handle, in words for the user.
 QString engineErrorMessage(sqlite3 *db, int code);
 
+/// A handle on which the engine has found the file damaged takes no further write: once
+/// noted, a statement that would write is refused before it runs, until the handle closes.
+namespace DamagedFiles {
+void note(sqlite3 *db);
+bool isNoted(sqlite3 *db);
+void forget(sqlite3 *db);
+QString message(sqlite3 *db);
+} // namespace DamagedFiles
+
 } // namespace db

@@ -18,8 +18,10 @@ class QWidget;
 ///     connect(ui->AddBtn, &QAbstractButton::clicked, this, ErrorHandler::guard(this, &TInOutForm::AddBtnClick));
 ///     connect(box, &QComboBox::currentIndexChanged, this, ErrorHandler::guard([this] { FilterClick(); }));
 ///
-/// The handler receives the signal's arguments when it accepts them, or none. Application
-/// (the QApplication of the program) catches what an unguarded handler lets through.
+/// The handler receives the signal's arguments when it accepts them, or none. Event handlers
+/// (overrides that Qt calls) run their bodies under run(). Qt does not carry exceptions
+/// through its event dispatch; Application (the QApplication of the program) catches what
+/// would still get there, as a last resort.
 class ErrorHandler
 {
 public:
@@ -43,6 +45,23 @@ public:
         } catch (...) {
             showUnknown();
         }
+    }
+
+    /// run() for a handler with a result: the handler's, or `fallback` when it throws. For
+    /// event handlers and filters, which Qt calls and no exception may leave:
+    ///
+    ///     return ErrorHandler::run([&]() -> bool { ... }, false);
+    template <typename Handler, typename Result>
+    static Result run(Handler &&handler, Result fallback) noexcept
+    {
+        try {
+            return std::forward<Handler>(handler)();
+        } catch (const std::exception &error) {
+            showException(error);
+        } catch (...) {
+            showUnknown();
+        }
+        return fallback;
     }
 
     /// A slot that runs `handler` (a member function of `object`) under run().

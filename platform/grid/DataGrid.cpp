@@ -43,8 +43,9 @@ DataGrid::DataGrid(QWidget *parent)
     setUpView();
     setUpHeader();
     connectModel();
-    connect(m_groupBox, &GroupByBox::groupRequested, this, [this](int column, int position) { groupBy(column, position); });
-    connect(m_groupBox, &GroupByBox::ungroupRequested, this, &DataGrid::ungroup);
+    connect(m_groupBox, &GroupByBox::groupRequested, this,
+            ErrorHandler::guard([this](int column, int position) { groupBy(column, position); }));
+    connect(m_groupBox, &GroupByBox::ungroupRequested, this, ErrorHandler::guard(this, &DataGrid::ungroup));
 }
 
 DataGrid::~DataGrid() = default;
@@ -109,7 +110,8 @@ void DataGrid::connectModel()
         end();
     }) << connect(top, &QAbstractItemModel::rowsInserted, this, end)
        << connect(top, &QAbstractItemModel::rowsRemoved, this, end)
-       << connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::viewRowChanged);
+       << connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                  ErrorHandler::guard([this](const QModelIndex &current, const QModelIndex &) { viewRowChanged(current); }));
 }
 
 void DataGrid::installProxies()
@@ -473,15 +475,17 @@ void DataGrid::handleMouse(QEvent *event)
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::KeyPress)
-        return handleKey(static_cast<QKeyEvent *>(event));
-    if (watched == m_view->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
-            handleMouse(event);
-        else if (event->type() == QEvent::Resize)
-            fitColumns();
-    }
-    return QWidget::eventFilter(watched, event);
+    return ErrorHandler::run([&]() -> bool {
+        if (watched == m_view && event->type() == QEvent::KeyPress)
+            return handleKey(static_cast<QKeyEvent *>(event));
+        if (watched == m_view->viewport()) {
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+                handleMouse(event);
+            else if (event->type() == QEvent::Resize)
+                fitColumns();
+        }
+        return QWidget::eventFilter(watched, event);
+    }, false);
 }
 
 void DataGrid::showEvent(QShowEvent *event)
@@ -607,7 +611,7 @@ void DataGrid::setUpHeader()
     header->setSortIndicatorShown(false);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_headerActions = new GridHeaderActions(this, this, header);
-    connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+    connect(header, &QHeaderView::sectionClicked, this, ErrorHandler::guard(this, &DataGrid::headerClicked));
 }
 
 bool DataGrid::columnGroupable(int column) const

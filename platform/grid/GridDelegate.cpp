@@ -3,6 +3,7 @@
 #include "CurrencyEdit.h"
 #include "DataSource.h"
 #include "DateEdit.h"
+#include "ErrorHandler.h"
 #include "GridColumn.h"
 #include "GridModel.h"
 #include "LookupComboBox.h"
@@ -117,18 +118,20 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    if (auto *box = qobject_cast<LookupComboBox *>(editor)) {
-        model->setData(index, box->editValue().toVariant(), Qt::EditRole);
-    } else if (auto *box = qobject_cast<DateEdit *>(editor)) {
-        if (box->date().isValid())
-            model->setData(index, box->date(), Qt::EditRole);
-        else if (box->text().isEmpty())
-            model->setData(index, QVariant(), Qt::EditRole);
-    } else if (auto *box = qobject_cast<CurrencyEdit *>(editor)) {
-        model->setData(index, QVariant::fromValue(box->value()), Qt::EditRole);
-    } else {
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
+    ErrorHandler::run([&] {
+        if (auto *box = qobject_cast<LookupComboBox *>(editor)) {
+            model->setData(index, box->editValue().toVariant(), Qt::EditRole);
+        } else if (auto *box = qobject_cast<DateEdit *>(editor)) {
+            if (box->date().isValid())
+                model->setData(index, box->date(), Qt::EditRole);
+            else if (box->text().isEmpty())
+                model->setData(index, QVariant(), Qt::EditRole);
+        } else if (auto *box = qobject_cast<CurrencyEdit *>(editor)) {
+            model->setData(index, QVariant::fromValue(box->value()), Qt::EditRole);
+        } else {
+            QStyledItemDelegate::setModelData(editor, model, index);
+        }
+    });
 }
 
 void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
@@ -192,12 +195,14 @@ bool GridDelegate::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (watched == m_editor && event->type() == QEvent::FocusOut && holdsUnreadableDate())
         return false;
-    if (event->type() == QEvent::KeyPress && watched == m_editor
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_editedIndex.isValid()) {
-        auto *model = const_cast<QAbstractItemModel *>(m_editedIndex.model());
-        model->setData(m_editedIndex, m_originalValue, Qt::EditRole);
-    }
-    return QStyledItemDelegate::eventFilter(watched, event);
+    return ErrorHandler::run([&]() -> bool {
+        if (event->type() == QEvent::KeyPress && watched == m_editor
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_editedIndex.isValid()) {
+            auto *model = const_cast<QAbstractItemModel *>(m_editedIndex.model());
+            model->setData(m_editedIndex, m_originalValue, Qt::EditRole);
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }, false);
 }
 
 void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -245,29 +250,31 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                const QModelIndex &index)
 {
-    if (!isCheckCell(index))
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonRelease: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton || !m_pressedOnCurrent
-            || !checkRect(option).contains(mouse->position().toPoint()))
+    return ErrorHandler::run([&]() -> bool {
+        if (!isCheckCell(index))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
             return false;
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        return true;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Space && key != Qt::Key_Select)
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton || !m_pressedOnCurrent
+                || !checkRect(option).contains(mouse->position().toPoint()))
+                return false;
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+            break;
+        }
+        default:
             return false;
-        break;
-    }
-    default:
-        return false;
-    }
-    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }, false);
 }

@@ -1,5 +1,6 @@
 #include "GridHeaderActions.h"
 
+#include "ErrorHandler.h"
 #include "GridHeaderHost.h"
 #include "GroupByBox.h"
 #include "Localizer.h"
@@ -18,6 +19,7 @@ GridHeaderActions::GridHeaderActions(GridHeaderHost *host, QWidget *owner, QHead
     , m_host(host)
     , m_owner(owner)
     , m_header(header)
+    , m_viewport(header->viewport())
 {
     header->viewport()->setAcceptDrops(true);
     header->viewport()->installEventFilter(this);
@@ -38,15 +40,19 @@ void GridHeaderActions::showMenu(const QPoint &pos)
     };
     GridHeaderHost *host = m_host;
     if (host->sortable()) {
-        menu.addAction(text("cxSGridSortAscending", "Sort Ascending"), m_owner, [host, column] { host->sortBy(column, Qt::AscendingOrder); });
-        menu.addAction(text("cxSGridSortDescending", "Sort Descending"), m_owner, [host, column] { host->sortBy(column, Qt::DescendingOrder); });
-        menu.addAction(text("cxSGridClearSorting", "Clear Sorting"), m_owner, [host] { host->sortBy(-1); });
+        menu.addAction(text("cxSGridSortAscending", "Sort Ascending"), m_owner,
+                       ErrorHandler::guard([host, column] { host->sortBy(column, Qt::AscendingOrder); }));
+        menu.addAction(text("cxSGridSortDescending", "Sort Descending"), m_owner,
+                       ErrorHandler::guard([host, column] { host->sortBy(column, Qt::DescendingOrder); }));
+        menu.addAction(text("cxSGridClearSorting", "Clear Sorting"), m_owner, ErrorHandler::guard([host] { host->sortBy(-1); }));
         menu.addSeparator();
     }
     if (host->columnGrouped(column))
-        menu.addAction(text("cxSGridRemoveFromGrouping", "Remove from grouping"), m_owner, [host, column] { host->ungroup(column); });
+        menu.addAction(text("cxSGridRemoveFromGrouping", "Remove from grouping"), m_owner,
+                       ErrorHandler::guard([host, column] { host->ungroup(column); }));
     else
-        menu.addAction(text("cxSGridGroupByThisField", "Group By This Field"), m_owner, [host, column] { host->groupBy(column); });
+        menu.addAction(text("cxSGridGroupByThisField", "Group By This Field"), m_owner,
+                       ErrorHandler::guard([host, column] { host->groupBy(column); }));
     menu.exec(m_header->viewport()->mapToGlobal(pos));
 }
 
@@ -78,7 +84,9 @@ bool GridHeaderActions::startColumnDrag(QMouseEvent *mouse)
 
 bool GridHeaderActions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_header->viewport())
+    // The viewport outlives the rest of the header while the header is destroyed, and still
+    // sends events then: compare against the pointer kept, never ask the header.
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -104,7 +112,7 @@ bool GridHeaderActions::eventFilter(QObject *watched, QEvent *event)
         drop->acceptProposedAction();
         const int column = drop->mimeData()->data(QString::fromLatin1(GroupByBox::GroupMimeType)).toInt();
         // Not while the drag that brought it is still running.
-        QTimer::singleShot(0, m_owner, [host = m_host, column] { host->ungroup(column); });
+        QTimer::singleShot(0, m_owner, ErrorHandler::guard([host = m_host, column] { host->ungroup(column); }));
         return true;
     }
     default:

@@ -31,6 +31,7 @@ private:
     GridHeaderHost *m_host;
     QWidget *m_owner;
     QHeaderView *m_header;
+    QWidget *m_viewport;
     bool m_dragging = false;
     int m_pressed = -1;
     QPoint m_pressPoint;

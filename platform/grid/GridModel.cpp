@@ -1,6 +1,7 @@
 #include "GridModel.h"
 
 #include "DataSource.h"
+#include "ErrorHandler.h"
 #include "GridStyle.h"
 #include "Value.h"
 
@@ -232,14 +233,16 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
-        return false;
-    const QModelIndex source = mapToSource(index);
-    // An editor that hands back what the cell already holds must not start an edit of the
-    // record: that would turn a row being inserted into one that moving away cancels.
-    if (source.data(role) == value)
-        return true;
-    return sourceModel()->setData(source, value, role);
+    return ErrorHandler::run([&]() -> bool {
+        if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+            return false;
+        const QModelIndex source = mapToSource(index);
+        // An editor that hands back what the cell already holds must not start an edit of the
+        // record: that would turn a row being inserted into one that moving away cancels.
+        if (source.data(role) == value)
+            return true;
+        return sourceModel()->setData(source, value, role);
+    }, false);
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const

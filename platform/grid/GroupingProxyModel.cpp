@@ -1,5 +1,6 @@
 #include "GroupingProxyModel.h"
 
+#include "ErrorHandler.h"
 #include "GridModel.h"
 #include "Localizer.h"
 
@@ -219,8 +220,10 @@ QVariant GroupingProxyModel::data(const QModelIndex &index, int role) const
 
 bool GroupingProxyModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    const QModelIndex source = mapToSource(index);
-    return source.isValid() && sourceModel()->setData(source, value, role);
+    return ErrorHandler::run([&]() -> bool {
+        const QModelIndex source = mapToSource(index);
+        return source.isValid() && sourceModel()->setData(source, value, role);
+    }, false);
 }
 
 Qt::ItemFlags GroupingProxyModel::flags(const QModelIndex &index) const
