@@ -78,6 +78,7 @@ void DataSet::fetch(RecordStore &store, QList<FieldDef> &fields, const QString &
         fields = describeColumns(statement, first);
         store.reset(fields);
     }
+    store.squeeze();
 }
 
 void DataSet::open()

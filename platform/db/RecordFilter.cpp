@@ -119,7 +119,7 @@ bool RecordFilter::matches(const RecordStore &store, int row) const
             return false;
         bool ok;
         if (column.type == FieldType::Text)
-            ok = compare(column.texts[size_t(row)].compare(term.text, Qt::CaseInsensitive), 0, int(term.op));
+            ok = compare(store.textView(row, term.column).compare(term.text, Qt::CaseInsensitive), 0, int(term.op));
         else if (column.type == FieldType::Boolean)
             ok = compare<qint64>(column.numbers[size_t(row)] != 0 ? 1 : 0, term.number, int(term.op));
         else
