@@ -10,6 +10,7 @@
 #include "Localizer.h"
 #include "NavigatorButton.h"
 #include "Query.h"
+#include "ServiceUnit.h"
 #include "TAboutForm.h"
 #include "TFilterForm.h"
 #include "TInOutForm.h"
@@ -104,6 +105,7 @@ void TPursoForm::FormCreate()
     InitHeight = ui->StatusText->y() + ui->StatusText->height() + 6;
     resize(InitWidth, InitHeight);
 
+    ensureBalanceIndex(MainADOConnection);
     SummaryQuery->open();
 }
 
