@@ -1,21 +1,42 @@
 #include "ReviewTotals.h"
 
 #include "ServiceUnit.h"
+#include "RecordFilter.h"
 #include "Table.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+// The amount, the debt flag and the columns that the filter compares: all that the sums need.
+QStringList columnsToRead(const QString &filter)
+{
+    QStringList names = {QStringLiteral("qMoney"), QStringLiteral("isDebt")};
+    for (const QString &name : db::RecordFilter::columnNames(filter))
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    return names;
+}
+
+} // namespace
 
 ReviewTotals::Sums ReviewTotals::compute(db::Table *summMoneyTable, db::Table *moneyTable)
 {
     summMoneyTable->close();
     summMoneyTable->setFilter(moneyTable->filter());
     summMoneyTable->setFiltered(moneyTable->filtered());
+    summMoneyTable->setColumnNames(columnsToRead(moneyTable->filter()));
     summMoneyTable->open();
+    // A million records read for one press are not kept until the next.
+    const auto release = qScopeGuard([summMoneyTable] { summMoneyTable->close(); });
 
+    const int amountColumn = summMoneyTable->fieldIndex(QStringLiteral("qMoney"));
+    const int debtColumn = summMoneyTable->fieldIndex(QStringLiteral("isDebt"));
     Sums sums;
-    summMoneyTable->first();
     const int count = summMoneyTable->recordCount();
-    for (int i = 0; i < count; ++i) {
-        const db::Currency amount = summMoneyTable->fieldByName(QStringLiteral("qMoney")).asCurrency();
-        const bool isDebt = summMoneyTable->fieldByName(QStringLiteral("isDebt")).asBoolean();
+    for (int row = 0; row < count; ++row) {
+        const db::Currency amount = summMoneyTable->valueAt(row, amountColumn).toCurrency();
+        const bool isDebt = summMoneyTable->valueAt(row, debtColumn).toBoolean();
         if (amount >= db::Currency()) {
             sums.income += amount;
             if (isDebt)
@@ -25,7 +46,6 @@ ReviewTotals::Sums ReviewTotals::compute(db::Table *summMoneyTable, db::Table *m
             if (isDebt)
                 sums.loans -= amount;
         }
-        summMoneyTable->next();
     }
     return sums;
 }

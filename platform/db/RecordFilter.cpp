@@ -46,7 +46,34 @@ bool compare(const T &a, const T &b, int op)
     }
 }
 
+// A term: a column name, an operator and a literal.
+const QRegularExpression &termPattern()
+{
+    static const QRegularExpression termRe(
+        QStringLiteral("^\\[?(\\w+)\\]?\\s*(<=|>=|<>|=|<|>)\\s*('(?:[^']|'')*'|[-+]?[0-9]+(?:\\.[0-9]+)?|True|False)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return termRe;
+}
+
+QRegularExpressionMatch matchTerm(const QString &expression, QStringView termText)
+{
+    auto m = termPattern().match(termText.toString());
+    if (!m.hasMatch())
+        throw filterError(expression, QStringLiteral("не удаётся разобрать «%1».").arg(termText));
+    return m;
+}
+
 } // namespace
+
+QStringList RecordFilter::columnNames(const QString &expression)
+{
+    QStringList names;
+    if (expression.trimmed().isEmpty())
+        return names;
+    for (QStringView term : splitTerms(expression))
+        names << matchTerm(expression, term).captured(1);
+    return names;
+}
 
 RecordFilter RecordFilter::parse(const QString &expression, const QList<FieldDef> &fields, const QLocale &locale)
 {
@@ -61,12 +88,7 @@ RecordFilter RecordFilter::parse(const QString &expression, const QList<FieldDef
 RecordFilter::Term RecordFilter::parseTerm(const QString &expression, QStringView termText,
                                            const QList<FieldDef> &fields, const QLocale &locale)
 {
-    static const QRegularExpression termRe(
-        QStringLiteral("^\\[?(\\w+)\\]?\\s*(<=|>=|<>|=|<|>)\\s*('(?:[^']|'')*'|[-+]?[0-9]+(?:\\.[0-9]+)?|True|False)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const auto m = termRe.match(termText.toString());
-    if (!m.hasMatch())
-        throw filterError(expression, QStringLiteral("не удаётся разобрать «%1».").arg(termText));
+    const auto m = matchTerm(expression, termText);
     Term term;
     for (int i = 0; i < fields.size(); ++i)
         if (fields.at(i).name.compare(m.captured(1), Qt::CaseInsensitive) == 0)

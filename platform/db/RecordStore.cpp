@@ -163,7 +163,6 @@ void RecordStore::TextColumn::compact()
 void RecordStore::TextColumn::squeeze()
 {
     compact();
-    m_spans.shrink_to_fit();
     if (m_capacity > m_used && m_used > 0) {
         if (auto *chars = static_cast<char16_t *>(std::realloc(m_chars, m_used * sizeof(char16_t)))) {
             m_chars = chars;
@@ -200,12 +199,10 @@ void RecordStore::reserve(int rows)
 
 void RecordStore::squeeze()
 {
-    m_keys.shrink_to_fit();
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        m_columns[i].nulls.shrink_to_fit();
-        m_columns[i].numbers.shrink_to_fit();
-        m_texts[i].squeeze();
-    }
+    // The number arrays' spare room is never touched, so it costs no memory; the text
+    // buffers give theirs back.
+    for (TextColumn &texts : m_texts)
+        texts.squeeze();
 }
 
 QString RecordStore::text(int row, int column) const

@@ -27,7 +27,7 @@ public:
 
     void reset(const QList<FieldDef> &fields);
     void reserve(int rows);
-    /// Gives back what the fetch reserved beyond the rows it read.
+    /// Gives back the text buffers' room beyond the texts they hold.
     void squeeze();
 
     int rowCount() const { return int(m_keys.size()); }
