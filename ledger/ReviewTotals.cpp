@@ -4,11 +4,11 @@
 #include "RecordFilter.h"
 #include "Table.h"
 
-#include <QScopeGuard>
 
 namespace {
 
-// The amount, the debt flag and the columns that the filter compares: all that the sums need.
+// The amount, the debt flag (in these places) and the columns that the filter compares: all
+// that the sums need.
 QStringList columnsToRead(const QString &filter)
 {
     QStringList names = {QStringLiteral("qMoney"), QStringLiteral("isDebt")};
@@ -26,17 +26,14 @@ ReviewTotals::Sums ReviewTotals::compute(db::Table *summMoneyTable, db::Table *m
     summMoneyTable->setFilter(moneyTable->filter());
     summMoneyTable->setFiltered(moneyTable->filtered());
     summMoneyTable->setColumnNames(columnsToRead(moneyTable->filter()));
-    summMoneyTable->open();
-    // A million records read for one press are not kept until the next.
-    const auto release = qScopeGuard([summMoneyTable] { summMoneyTable->close(); });
 
-    const int amountColumn = summMoneyTable->fieldIndex(QStringLiteral("qMoney"));
-    const int debtColumn = summMoneyTable->fieldIndex(QStringLiteral("isDebt"));
+    // The records pass by in batches; a million of them are never held at once.
+    constexpr int amountColumn = 0;
+    constexpr int debtColumn = 1;
     Sums sums;
-    const int count = summMoneyTable->recordCount();
-    for (int row = 0; row < count; ++row) {
-        const db::Currency amount = summMoneyTable->valueAt(row, amountColumn).toCurrency();
-        const bool isDebt = summMoneyTable->valueAt(row, debtColumn).toBoolean();
+    summMoneyTable->scan([&sums](const db::RecordStore &batch, int row) {
+        const db::Currency amount = batch.value(row, amountColumn).toCurrency();
+        const bool isDebt = batch.value(row, debtColumn).toBoolean();
         if (amount >= db::Currency()) {
             sums.income += amount;
             if (isDebt)
@@ -46,7 +43,7 @@ ReviewTotals::Sums ReviewTotals::compute(db::Table *summMoneyTable, db::Table *m
             if (isDebt)
                 sums.loans -= amount;
         }
-    }
+    });
     return sums;
 }
 

@@ -132,6 +132,13 @@ void RecordStore::TextColumn::erase(size_t row)
     compactIfWasteful();
 }
 
+void RecordStore::TextColumn::clearRows()
+{
+    m_spans.clear();
+    m_used = 0;
+    m_unused = 0;
+}
+
 void RecordStore::TextColumn::compactIfWasteful()
 {
     if (m_unused > CompactionThreshold && m_unused * 2 > m_used)
@@ -194,6 +201,16 @@ void RecordStore::reserve(int rows)
             m_texts[i].reserveRows(size_t(rows));
         else
             c.numbers.reserve(size_t(rows));
+    }
+}
+
+void RecordStore::clearRows()
+{
+    m_keys.clear();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        m_columns[i].numbers.clear();
+        m_columns[i].nulls.clear();
+        m_texts[i].clearRows();
     }
 }
 

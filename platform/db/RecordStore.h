@@ -27,6 +27,8 @@ public:
 
     void reset(const QList<FieldDef> &fields);
     void reserve(int rows);
+    /// Drops every row and keeps the columns and the room they had.
+    void clearRows();
     /// Gives back the text buffers' room beyond the texts they hold.
     void squeeze();
 
@@ -72,6 +74,7 @@ private:
 
         QStringView view(size_t row) const;
         void reserveRows(size_t rows) { m_spans.reserve(rows); }
+        void clearRows();
         void appendEmpty() { m_spans.push_back({}); }
         void set(size_t row, QStringView text);
         void setFromUtf8(size_t row, QByteArrayView utf8);
