@@ -83,7 +83,7 @@ void DataSet::fetch(RecordStore &store, QList<FieldDef> &fields, const QString &
 
 void DataSet::scan(const std::function<void(const RecordStore &batch, int row)> &visit) const
 {
-    constexpr int BatchRows = 4096;
+    constexpr int BatchRows = 1024;
     Statement statement(databaseHandle(), selectStatement());
     statement.bindAll(selectParameters());
     const int first = selectsRowKey() ? 1 : 0;
