@@ -1,9 +1,8 @@
 #include "ReviewTotals.h"
 
-#include "ServiceUnit.h"
 #include "RecordFilter.h"
+#include "ServiceUnit.h"
 #include "Table.h"
-
 
 namespace {
 
