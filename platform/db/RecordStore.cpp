@@ -4,8 +4,8 @@
 
 #include <QStringDecoder>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
