@@ -93,15 +93,18 @@ private:
     QHash<QString, QStringList> m_columns;
 };
 
-// Counting the rows of a table reads every page of it, and the engine checks each page that
-// it reads: a damaged page of the lists stops start-up here. The lists are short; the pages of
-// MoneyTable, the bulk of the file, are read by the balance query right after.
+// Counting the row ids of a table reads every page of it (a plain count(*) would read a smaller
+// index instead), and the engine authenticates each page that it reads: a damaged page of the
+// lists stops start-up here. The lists are short. The records are read only in part at
+// start-up: the balance query reads the pages of its index; reading all of MoneyTable costs
+// as much as a full check (0.6 s at a million records), so a damaged page of the records is
+// found when they are first read, and the connection then refuses every write.
 void readListTables(db::Connection &connection)
 {
     for (const QString &table : {u"Persons"_s, u"Categories"_s, u"Clients"_s, u"Partners"_s}) {
         db::Query count;
         count.setConnection(&connection);
-        count.setSql(u"SELECT count(*) FROM "_s + table);
+        count.setSql(u"SELECT count(rowid) FROM "_s + table + u" NOT INDEXED"_s);
         count.open();
     }
 }

@@ -1,21 +1,38 @@
 #include "ReviewTotals.h"
 
+#include "RecordFilter.h"
 #include "ServiceUnit.h"
 #include "Table.h"
+
+namespace {
+
+// The amount, the debt flag (in these places) and the columns that the filter compares: all
+// that the sums need.
+QStringList columnsToRead(const QString &filter)
+{
+    QStringList names = {QStringLiteral("qMoney"), QStringLiteral("isDebt")};
+    for (const QString &name : db::RecordFilter::columnNames(filter))
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    return names;
+}
+
+} // namespace
 
 ReviewTotals::Sums ReviewTotals::compute(db::Table *summMoneyTable, db::Table *moneyTable)
 {
     summMoneyTable->close();
     summMoneyTable->setFilter(moneyTable->filter());
     summMoneyTable->setFiltered(moneyTable->filtered());
-    summMoneyTable->open();
+    summMoneyTable->setColumnNames(columnsToRead(moneyTable->filter()));
 
+    // The records pass by in batches; a million of them are never held at once.
+    constexpr int amountColumn = 0;
+    constexpr int debtColumn = 1;
     Sums sums;
-    summMoneyTable->first();
-    const int count = summMoneyTable->recordCount();
-    for (int i = 0; i < count; ++i) {
-        const db::Currency amount = summMoneyTable->fieldByName(QStringLiteral("qMoney")).asCurrency();
-        const bool isDebt = summMoneyTable->fieldByName(QStringLiteral("isDebt")).asBoolean();
+    summMoneyTable->scan([&sums](const db::RecordStore &batch, int row) {
+        const db::Currency amount = batch.value(row, amountColumn).toCurrency();
+        const bool isDebt = batch.value(row, debtColumn).toBoolean();
         if (amount >= db::Currency()) {
             sums.income += amount;
             if (isDebt)
@@ -25,8 +42,7 @@ ReviewTotals::Sums ReviewTotals::compute(db::Table *summMoneyTable, db::Table *m
             if (isDebt)
                 sums.loans -= amount;
         }
-        summMoneyTable->next();
-    }
+    });
     return sums;
 }
 

@@ -27,7 +27,8 @@ public:
         db::Currency balance() const { return income - expenses; }
     };
 
-    /// Reopens `summMoneyTable` under `moneyTable`'s filter and adds up its records exactly.
+    /// Reads `summMoneyTable` afresh under `moneyTable`'s filter, only the columns that the
+    /// sums and the filter need, and adds up its records exactly; the table stays closed.
     static Sums compute(db::Table *summMoneyTable, db::Table *moneyTable);
     /// The eight lines of the summary, figures in the locale's form.
     static QStringList lines(const Sums &sums, const QLocale &locale = QLocale());

@@ -11,6 +11,7 @@
 #include "Localizer.h"
 #include "NavigatorButton.h"
 #include "Query.h"
+#include "ServiceUnit.h"
 #include "TAboutForm.h"
 #include "TFilterForm.h"
 #include "TInOutForm.h"
@@ -107,6 +108,7 @@ void TPursoForm::FormCreate()
     InitHeight = ui->StatusText->y() + ui->StatusText->height() + 6;
     resize(InitWidth, InitHeight);
 
+    ensureBalanceIndex(MainADOConnection);
     SummaryQuery->open();
 }
 

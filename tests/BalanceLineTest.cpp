@@ -4,6 +4,8 @@
 #include "DbError.h"
 #include "LedgerFixture.h"
 #include "LinkLabel.h"
+#include "ServiceUnit.h"
+#include "TestDatabase.h"
 
 #include <QTest>
 
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void userNameShowsLiterally();
     void followsNewRecordsAtOnce();
     void failedRequeryKeepsTheLine();
+    void sameBalanceBeforeAndAfterTheIndexIsAdded();
 
 private:
     static void add(LedgerFixture &ledger, const Record &record);
@@ -131,6 +134,36 @@ void BalanceLineTest::failedRequeryKeepsTheLine()
     ledger.connect()->execute(u"DROP TABLE MoneyTable"_s);
     QVERIFY_THROWS_EXCEPTION(db::DbError, PursoForm->UpdateBalans());
     QCOMPARE(statusText()->text(), before);
+}
+
+// A file made before the balance index existed gets it when the main window opens it, and
+// the line reads the same sums with it as without it.
+void BalanceLineTest::sameBalanceBeforeAndAfterTheIndexIsAdded()
+{
+    LedgerFixture ledger;
+    auto check = ledger.connect();
+    const QString indexCount = u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s;
+    const db::Value indexName(QString::fromUtf16(BalanceIndexName));
+    check->execute(u"DROP INDEX "_s + QString::fromUtf16(BalanceIndexName));
+    const QList<Record> records = {{u"1500.5"_s, false}, {u"-200"_s, true}, {u"0.0001"_s, true},
+                                   {u"-99.9999"_s, false}, {u"0"_s, false}, {u"300"_s, true}};
+    for (const Record &record : records)
+        add(ledger, record);
+    const QString expected = u"Вы вошли как Admin\nБаланс: 1500.5002 в т.ч. сумма займов: 100.0001"_s;
+
+    PursoForm->UpdateBalans();
+    QCOMPARE(statusText()->plainText(), expected);
+    QCOMPARE(TestDatabase::scalar(check.get(), indexCount, {indexName}), u"0"_s);
+
+    delete PursoForm;
+    PursoForm = new TPursoForm;
+    PursoForm->UserName = u"Admin"_s;
+    QCOMPARE(TestDatabase::scalar(check.get(), indexCount, {indexName}), u"1"_s);
+    PursoForm->UpdateBalans();
+    QCOMPARE(statusText()->plainText(), expected);
+    add(ledger, {u"-0.5"_s, false});
+    PursoForm->UpdateBalans();
+    QCOMPARE(statusText()->plainText(), u"Вы вошли как Admin\nБаланс: 1500.0002 в т.ч. сумма займов: 100.0001"_s);
 }
 
 QTEST_MAIN(BalanceLineTest)

@@ -2,7 +2,9 @@
 #include "DataGrid.h"
 #include "DataSource.h"
 #include "GridColumn.h"
+#include "GridExport.h"
 #include "GridModel.h"
+#include "GroupingProxyModel.h"
 #include "GridStyle.h"
 #include "Query.h"
 #include "Table.h"
@@ -63,10 +65,18 @@ private Q_SLOTS:
     void typedDatesAndAmountsAreStored_data();
     void typedDatesAndAmountsAreStored();
     void unreadableDateKeepsTheCellInEdit();
+    void sortOrderOfEachColumnKind_data();
+    void sortOrderOfEachColumnKind();
+    void nestedGroupsListTheirRecords();
+    void groupsStartClosedAndOpenOneByOne();
+    void insertAndDeleteWhileGrouped();
 
 private:
-    void makeGrid(const QString &table, const QStringList &columns);
     void makeMoneyGrid();
+    QStringList billsShown() const;
+    QStringList outline() const;
+    void makeGrid(const QString &table, const QStringList &columns);
+    void makeDateAndAmountGrid();
     QModelIndex cell(int row, const QString &column) const;
     void click(const QModelIndex &index);
 
@@ -76,6 +86,10 @@ private:
     std::unique_ptr<db::Table> m_table;
     std::unique_ptr<db::DataSource> m_source;
     std::unique_ptr<DataGrid> m_grid;
+    std::unique_ptr<db::Table> m_categories;
+    std::unique_ptr<db::Table> m_clients;
+    std::unique_ptr<db::DataSource> m_categorySource;
+    std::unique_ptr<db::DataSource> m_clientSource;
     GridStyle m_background{QColor(255, 255, 225)};
     GridStyle m_even{QColor(226, 226, 226)};
     GridStyle m_odd{QColor(Qt::white)};
@@ -94,6 +108,10 @@ void DataGridTest::cleanup()
 {
     QLocale::setDefault(QLocale::c());
     m_grid.reset();
+    m_categorySource.reset();
+    m_clientSource.reset();
+    m_categories.reset();
+    m_clients.reset();
     m_source.reset();
     m_table.reset();
     m_other.reset();
@@ -372,7 +390,7 @@ void DataGridTest::escapeDropsTheRecordsChanges()
     QCOMPARE(cell(0, u"C"_s).data().toString(), before);
 }
 
-void DataGridTest::makeMoneyGrid()
+void DataGridTest::makeDateAndAmountGrid()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     for (const QString &bill : {u"A"_s, u"B"_s})
@@ -399,7 +417,7 @@ void DataGridTest::typedDatesAndAmountsAreStored()
     QFETCH(QString, column);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
-    makeMoneyGrid();
+    makeDateAndAmountGrid();
     QTableView *view = m_grid->view();
     view->setCurrentIndex(cell(0, column));
     QTest::keyClick(view, Qt::Key_F2);
@@ -416,7 +434,7 @@ void DataGridTest::typedDatesAndAmountsAreStored()
 
 void DataGridTest::unreadableDateKeepsTheCellInEdit()
 {
-    makeMoneyGrid();
+    makeDateAndAmountGrid();
     QTableView *view = m_grid->view();
     view->setCurrentIndex(cell(0, u"Data"_s));
     QTest::keyClick(view, Qt::Key_F2);
@@ -455,6 +473,231 @@ void DataGridTest::unreadableDateKeepsTheCellInEdit()
     click(cell(1, u"Bill"_s));
     QCOMPARE(m_table->recNo(), 1);
     QCOMPARE(TestDatabase::scalar(m_other.get(), u"SELECT Data FROM MoneyTable WHERE BillNo = 'A'"_s), u"29.02.2024"_s);
+}
+
+// ---- Order and groups over a ledger's records --------------------------------------------
+
+namespace {
+
+const QStringList MoneyColumns = {
+    u"ColumnID: field=ID; visible=false"_s,
+    u"ColumnBillNo: field=BillNo; caption=Счёт"_s,
+    u"ColumnCategory: field=CategoryID; caption=Категория; editor=lookup; lookupKey=ID; lookupField=Category"_s,
+    u"ColumnClient: field=ClientID; caption=Клиент; editor=lookup; lookupKey=ClientID; lookupField=Name"_s,
+    u"ColumnData: field=Data; caption=Когда"_s,
+    u"ColumnMoney: field=qMoney; caption=Сколько"_s,
+    u"ColumnReason: field=Reason; caption=Зачем"_s,
+    u"ColumnDebt: field=isDebt; caption=Долг"_s,
+};
+
+// Texts in Cyrillic and Latin of both cases, empty and missing values, equal keys; category 99
+// and client 0 name no row of their list, and clients 2 and 5 have the same name.
+struct MoneyRecord
+{
+    const char16_t *bill;
+    QVariant reason;
+    int category;
+    QVariant client;
+    QDate date;
+    QVariant units;
+    bool debt;
+};
+
+const MoneyRecord MoneyRecords[] = {
+    {u"B1", u"яблоко"_s, 1, 1, QDate(2011, 3, 1), 100000, false},
+    {u"B2", u"Apple"_s, 9, 0, QDate(2011, 1, 1), -50000, true},
+    {u"B3", QVariant(), 4, 2, QDate(), 100000, false},
+    {u"B4", u"ёж"_s, 10, 4, QDate(2011, 2, 1), QVariant(), true},
+    {u"B5", u"apple"_s, 1, QVariant(), QDate(2011, 1, 1), 0, false},
+    {u"B6", u""_s, 99, 5, QDate(2011, 3, 1), -50000, false},
+    {u"B7", u"Ёлка"_s, 4, 3, QDate(2010, 12, 31), 25000, true},
+};
+
+db::Value valueOf(const QVariant &v)
+{
+    return v.isValid() ? db::Value::fromVariant(v) : db::Value();
+}
+
+} // namespace
+
+void DataGridTest::makeMoneyGrid()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    m_other->execute(u"INSERT INTO Categories (Category) VALUES ('apple')"_s);   // 9
+    m_other->execute(u"INSERT INTO Categories (Category) VALUES ('Zebra')"_s);   // 10
+    for (const QString &name : {u"Ромашка"_s, u"alpha"_s, u"Бета"_s, u"Zeta"_s, u"alpha"_s})
+        m_other->execute(u"INSERT INTO Clients (Name) VALUES (?)"_s, {name});
+    for (const MoneyRecord &r : MoneyRecords)
+        m_other->execute(u"INSERT INTO MoneyTable (BillNo, Reason, WhoID, ClientID, Data, qMoney, CategoryID, isDebt) "
+                         u"VALUES (?, ?, 1, ?, ?, ?, ?, ?)"_s,
+                         {QString::fromUtf16(r.bill), valueOf(r.reason), valueOf(r.client),
+                          r.date.isValid() ? db::Value(r.date) : db::Value(),
+                          r.units.isValid() ? db::Value(db::Currency::fromUnits(r.units.toLongLong())) : db::Value(),
+                          r.category, r.debt});
+    makeGrid(u"MoneyTable"_s, MoneyColumns);
+    m_categories = std::make_unique<db::Table>(m_connection.get(), u"Categories"_s);
+    m_clients = std::make_unique<db::Table>(m_connection.get(), u"Clients"_s);
+    m_categorySource = std::make_unique<db::DataSource>(m_categories.get());
+    m_clientSource = std::make_unique<db::DataSource>(m_clients.get());
+    m_grid->setLookupSource(u"ColumnCategory"_s, m_categorySource.get());
+    m_grid->setLookupSource(u"ColumnClient"_s, m_clientSource.get());
+    m_categories->open();
+    m_clients->open();
+    m_grid->setGroupByBoxVisible(true);
+}
+
+/// The bill numbers of the record rows the view shows, top to bottom.
+QStringList DataGridTest::billsShown() const
+{
+    const QAbstractItemModel *model = m_grid->view()->model();
+    const int bill = m_grid->columnIndex(u"ColumnBillNo"_s);
+    QStringList bills;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(GroupingProxyModel::GroupLevelRole).toInt() < 0)
+            bills << model->index(row, bill).data().toString();
+    return bills;
+}
+
+/// The export's rows: group texts indented by their level, records by their bill number.
+QStringList DataGridTest::outline() const
+{
+    QStringList lines;
+    for (const GridExportRow &row : m_grid->exportView().rows)
+        lines << (row.groupLevel >= 0 ? QString(row.groupLevel * 2, u' ') + row.groupText
+                                      : u"    "_s + row.cells.at(0).text);
+    return lines;
+}
+
+void DataGridTest::sortOrderOfEachColumnKind_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("bills");
+    const auto bills = [](const char *list) { return QString::fromLatin1(list).split(u' '); };
+    // Empty cells first; records that compare equal keep the data set's order either way.
+    QTest::newRow("amount") << u"ColumnMoney"_s << Qt::AscendingOrder << bills("B4 B2 B6 B5 B7 B1 B3");
+    QTest::newRow("amount down") << u"ColumnMoney"_s << Qt::DescendingOrder << bills("B1 B3 B7 B5 B2 B6 B4");
+    QTest::newRow("date") << u"ColumnData"_s << Qt::AscendingOrder << bills("B3 B7 B2 B5 B4 B1 B6");
+    QTest::newRow("date down") << u"ColumnData"_s << Qt::DescendingOrder << bills("B1 B6 B4 B2 B5 B7 B3");
+    // Lookups by the names shown, in the Russian order: Cyrillic before Latin, case aside.
+    QTest::newRow("category") << u"ColumnCategory"_s << Qt::AscendingOrder << bills("B6 B3 B7 B1 B5 B2 B4");
+    QTest::newRow("client") << u"ColumnClient"_s << Qt::AscendingOrder << bills("B2 B5 B7 B1 B3 B6 B4");
+    QTest::newRow("client down") << u"ColumnClient"_s << Qt::DescendingOrder << bills("B4 B3 B6 B1 B7 B2 B5");
+    // A missing text before an empty one; "ё" beside "е"; lower case before upper.
+    QTest::newRow("text") << u"ColumnReason"_s << Qt::AscendingOrder << bills("B3 B6 B4 B7 B1 B5 B2");
+    QTest::newRow("yes/no") << u"ColumnDebt"_s << Qt::AscendingOrder << bills("B1 B3 B5 B6 B2 B4 B7");
+}
+
+void DataGridTest::sortOrderOfEachColumnKind()
+{
+    QFETCH(QString, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, bills);
+    makeMoneyGrid();
+    m_grid->sortBy(m_grid->columnIndex(column), order);
+    QCOMPARE(billsShown(), bills);
+    // Back to the data set's order.
+    m_grid->sortBy(-1);
+    QCOMPARE(billsShown(), QString::fromLatin1("B1 B2 B3 B4 B5 B6 B7").split(u' '));
+}
+
+void DataGridTest::nestedGroupsListTheirRecords()
+{
+    makeMoneyGrid();
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnCategory"_s), m_grid->columnIndex(u"ColumnDebt"_s)});
+    m_grid->sortBy(m_grid->columnIndex(u"ColumnMoney"_s));
+    QCOMPARE(outline(), (QStringList{
+                            u"Категория : "_s, u"  Долг : Нет"_s, u"    B6"_s,
+                            u"Категория : Аренда"_s, u"  Долг : Нет"_s, u"    B3"_s, u"  Долг : Да"_s, u"    B7"_s,
+                            u"Категория : Продажи"_s, u"  Долг : Нет"_s, u"    B5"_s, u"    B1"_s,
+                            u"Категория : apple"_s, u"  Долг : Да"_s, u"    B2"_s,
+                            u"Категория : Zebra"_s, u"  Долг : Да"_s, u"    B4"_s}));
+
+    // Grouped by amount: equal amounts share a group, the empty one comes first.
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnMoney"_s)});
+    m_grid->sortBy(m_grid->columnIndex(u"ColumnBillNo"_s), Qt::DescendingOrder);
+    QCOMPARE(outline(), (QStringList{
+                            u"Сколько : "_s, u"    B4"_s, u"Сколько : -5"_s, u"    B6"_s, u"    B2"_s,
+                            u"Сколько : 0"_s, u"    B5"_s, u"Сколько : 2,5"_s, u"    B7"_s,
+                            u"Сколько : 10"_s, u"    B3"_s, u"    B1"_s}));
+}
+
+void DataGridTest::groupsStartClosedAndOpenOneByOne()
+{
+    makeMoneyGrid();
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnCategory"_s), m_grid->columnIndex(u"ColumnDebt"_s)});
+    GroupingProxyModel *groups = m_grid->groupingModel();
+    QTableView *view = m_grid->view();
+    const auto click = [view, groups](int row) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(groups->index(row, 1)).center());
+    };
+    const auto shown = [groups] {
+        QStringList rows;
+        for (int row = 0; row < groups->rowCount(); ++row) {
+            const QModelIndex index = groups->index(row, 1);
+            rows << (groups->isGroupRow(row) ? index.data(GroupingProxyModel::GroupTextRole).toString()
+                                             : index.data().toString());
+        }
+        return rows;
+    };
+    const QString empty = u"Категория : "_s, rent = u"Категория : Аренда"_s, sales = u"Категория : Продажи"_s,
+                  apple = u"Категория : apple"_s, zebra = u"Категория : Zebra"_s;
+    QCOMPARE(shown(), (QStringList{empty, rent, sales, apple, zebra}));
+    click(1);
+    QCOMPARE(shown(), (QStringList{empty, rent, u"Долг : Нет"_s, u"Долг : Да"_s, sales, apple, zebra}));
+    click(3);
+    click(2);
+    QCOMPARE(shown(), (QStringList{empty, rent, u"Долг : Нет"_s, u"B3"_s, u"Долг : Да"_s, u"B7"_s, sales, apple, zebra}));
+    // Record rows take the row colours by their place among the records shown.
+    QCOMPARE(groups->index(3, 1).data(Qt::BackgroundRole).value<QColor>(), m_even.color());
+    QCOMPARE(groups->index(5, 1).data(Qt::BackgroundRole).value<QColor>(), m_odd.color());
+    // Closing the outer group hides its inner groups; they are open again with it.
+    click(1);
+    QCOMPARE(shown(), (QStringList{empty, rent, sales, apple, zebra}));
+    click(1);
+    QCOMPARE(groups->rowCount(), 9);
+    QCOMPARE(m_grid->recordRow(groups->index(5, 1)), 6);
+    QCOMPARE(m_grid->viewIndex(2, 1).row(), 3);
+}
+
+void DataGridTest::insertAndDeleteWhileGrouped()
+{
+    makeMoneyGrid();
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnCategory"_s)});
+    GroupingProxyModel *groups = m_grid->groupingModel();
+
+    m_table->insert();
+    m_table->fieldByName(u"BillNo"_s).setValue(u"N1"_s);
+    m_table->fieldByName(u"WhoID"_s).setValue(1);
+    m_table->fieldByName(u"CategoryID"_s).setValue(4);
+    m_table->fieldByName(u"isDebt"_s).setValue(false);
+    m_table->post();
+    // The new record stays where it was typed in, under a group of its own, until the grid is
+    // sorted again; the group opens to show it.
+    QCOMPARE(m_grid->recordRow(m_grid->view()->currentIndex()), m_table->recNo());
+    const QString empty = u"Категория : "_s, rent = u"Категория : Аренда"_s, sales = u"Категория : Продажи"_s,
+                  apple = u"Категория : apple"_s, zebra = u"Категория : Zebra"_s;
+    QCOMPARE(outline(), (QStringList{rent, u"    N1"_s, empty, u"    B6"_s, rent, u"    B3"_s, u"    B7"_s, sales,
+                                     u"    B1"_s, u"    B5"_s, apple, u"    B2"_s, zebra, u"    B4"_s}));
+    QCOMPARE(groups->rowCount(), 7);
+    QVERIFY(groups->isExpanded(0));
+    m_grid->sortBy(-1);
+    QCOMPARE(outline(), (QStringList{empty, u"    B6"_s, rent, u"    N1"_s, u"    B3"_s, u"    B7"_s, sales,
+                                     u"    B1"_s, u"    B5"_s, apple, u"    B2"_s, zebra, u"    B4"_s}));
+
+    const auto removeBill = [this](const QString &bill) {
+        for (int row = 0; row < m_table->recordCount(); ++row)
+            if (m_table->valueAt(row, m_table->fieldIndex(u"BillNo"_s)).toString() == bill)
+                m_table->setRecNo(row);
+        m_table->remove();
+    };
+    removeBill(u"B1"_s);
+    QCOMPARE(outline(), (QStringList{empty, u"    B6"_s, rent, u"    N1"_s, u"    B3"_s, u"    B7"_s, sales,
+                                     u"    B5"_s, apple, u"    B2"_s, zebra, u"    B4"_s}));
+    removeBill(u"B6"_s);   // the last of its group: the group goes with it
+    QCOMPARE(outline(), (QStringList{rent, u"    N1"_s, u"    B3"_s, u"    B7"_s, sales, u"    B5"_s, apple,
+                                     u"    B2"_s, zebra, u"    B4"_s}));
+    QVERIFY(groups->isExpanded(0));
 }
 
 QTEST_MAIN(DataGridTest)

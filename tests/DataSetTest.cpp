@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace db;
 
 namespace {
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void boundValuesAreStoredVerbatim();
     void refreshRereadsOnlyHeldRows();
     void dataSourceFollowsTheDataSet();
+    void textsRoundTripThroughTheFile();
+    void storeKeepsTextsThroughEditsAndRemovals();
 
 private:
     void addRecord(Currency amount, bool debt, const QString &bill = {});
@@ -284,6 +288,95 @@ void DataSetTest::dataSourceFollowsTheDataSet()
     QCOMPARE(source.data(source.index(0, money.fieldIndex(u"BillNo"_qs))).toString(), u"B2"_qs);
     money.close();
     QCOMPARE(source.rowCount(), 0);
+}
+
+// A null text and an empty one stay apart from the file to the grid and back, and editing
+// or deleting one record's texts leaves its neighbours' texts as they were.
+void DataSetTest::textsRoundTripThroughTheFile()
+{
+    const QString longText = QString(240, u'ж') + u"конец"_qs;
+    QCOMPARE(m_connection->execute(InsertRecord, {Value(), u"Первая"_qs, 1, 0, 0, QDate(2011, 2, 1), Currency(), 1, false}), 1);
+    QCOMPARE(m_connection->execute(InsertRecord, {u""_qs, Value(), 1, 0, 0, QDate(2011, 2, 1), Currency(), 1, false}), 1);
+    QCOMPARE(m_connection->execute(InsertRecord, {u"Счёт №7"_qs, longText, 1, 0, 0, QDate(2011, 2, 1), Currency(), 1, false}), 1);
+
+    Table money(m_connection.get(), u"MoneyTable"_qs);
+    money.open();
+    const int bill = money.fieldIndex(u"BillNo"_qs);
+    const int reason = money.fieldIndex(u"Reason"_qs);
+    const auto cell = [&money](int row, int column) {
+        const Value value = money.valueAt(row, column);
+        return value.isNull() ? u"<null>"_qs : value.toString();
+    };
+    QCOMPARE(cell(0, bill), u"<null>"_qs);
+    QCOMPARE(cell(1, bill), u""_qs);
+    QCOMPARE(cell(1, reason), u"<null>"_qs);
+    QCOMPARE(cell(2, reason), longText);
+
+    money.first();
+    money.edit();
+    money.fieldByName(u"BillNo"_qs).setValue(u"Новый номер, длиннее прежнего"_qs);
+    money.fieldByName(u"Reason"_qs).setValue(u""_qs);
+    money.post();
+    money.next();
+    money.edit();
+    money.fieldByName(u"BillNo"_qs).setValue(Value());
+    money.post();
+    money.next();
+    money.remove();
+
+    const QStringList held = {cell(0, bill), cell(0, reason), cell(1, bill), cell(1, reason)};
+    QCOMPARE(held, (QStringList{u"Новый номер, длиннее прежнего"_qs, u""_qs, u"<null>"_qs, u"<null>"_qs}));
+    Table reread(m_connection.get(), u"MoneyTable"_qs);
+    reread.open();
+    QCOMPARE(reread.recordCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        for (int column : {bill, reason})
+            QCOMPARE(reread.valueAt(row, column), money.valueAt(row, column));
+}
+
+// The store against a plain list of the same texts, through enough rewrites that the
+// column's buffer is closed up several times.
+void DataSetTest::storeKeepsTextsThroughEditsAndRemovals()
+{
+    FieldDef text;
+    FieldDef number;
+    number.type = FieldType::Integer;
+    RecordStore store;
+    store.reset({text, number, text});
+    std::vector<std::optional<QString>> expected;
+    const auto textFor = [](int i) -> std::optional<QString> {
+        if (i % 7 == 0)
+            return std::nullopt;
+        if (i % 7 == 1)
+            return u""_qs;
+        return QString(i % 300, u'я') + QString::number(i) + u"☕"_qs;
+    };
+    for (int i = 0; i < 500; ++i) {
+        const int row = store.appendNullRow(i + 1);
+        store.setNumber(row, 1, i);
+        if (const auto t = textFor(i))
+            store.setText(row, 0, *t);
+        store.setTextFromUtf8(row, 2, QByteArrayView("ключ"));
+        expected.push_back(textFor(i));
+    }
+    for (int round = 0; round < 40; ++round) {
+        for (int row = round % 3; row < store.rowCount(); row += 3) {
+            const auto t = textFor(row * 31 + round * 17);
+            store.setValue(row, 0, t ? Value(*t) : Value());
+            expected[size_t(row)] = t;
+        }
+        store.removeRow(round * 7 % store.rowCount());
+        expected.erase(expected.begin() + round * 7 % int(expected.size()));
+    }
+    QCOMPARE(size_t(store.rowCount()), expected.size());
+    for (int row = 0; row < store.rowCount(); ++row) {
+        const std::optional<QString> &want = expected[size_t(row)];
+        QCOMPARE(store.isNull(row, 0), !want.has_value());
+        QCOMPARE(store.text(row, 0).isNull(), !want.has_value());
+        QCOMPARE(store.text(row, 0), want.value_or(QString()));
+        QCOMPARE(store.value(row, 1).toInteger(), store.key(row) - 1);
+        QCOMPARE(store.text(row, 2), u"ключ"_qs);
+    }
 }
 
 QTEST_GUILESS_MAIN(DataSetTest)

@@ -798,7 +798,8 @@ void FilterFormTest::summaryShowsTheMemoWindow()
     ModalAnswerer answerer;
     child<TitleButton>("SummBtn")->click();
     QCOMPARE(answerer.count(), 1);
-    QVERIFY(FilterForm->SummMoneyTable->isActive());
+    // The records read for the sums are let go once they are added up.
+    QVERIFY(!FilterForm->SummMoneyTable->isActive());
 }
 
 QTEST_MAIN(FilterFormTest)

@@ -107,6 +107,9 @@ void ReviewTotalsTest::sums_data()
                                                  << QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
     QTest::newRow("filter applies") << twoCategories << u"CategoryID = 2"_s << true
                                     << QStringList{u"7.5"_s, u"7.5"_s, u"40"_s, u"40"_s, u"-32.5"_s};
+    QTest::newRow("terms on the amount and the flag, any case")
+        << twoCategories << u"qmoney >= 0 AND ISDEBT = 1 AND CategoryID = 2"_s << true
+        << QStringList{u"7.5"_s, u"7.5"_s, u"0"_s, u"0"_s, u"7.5"_s};
     QTest::newRow("stale filter text switched off") << twoCategories << u"CategoryID = 2"_s << false
                                                     << QStringList{u"107.5"_s, u"7.5"_s, u"40"_s, u"40"_s, u"67.5"_s};
     QTest::newRow("fractions add exactly") << QList<Record>{{u"0.1"_s}, {u"0.2"_s}} << QString() << false
@@ -136,6 +139,7 @@ void ReviewTotalsTest::sums()
              figures);
     QCOMPARE(m_summMoneyTable->filter(), filter);
     QCOMPARE(m_summMoneyTable->filtered(), filtered);
+    QVERIFY(!m_summMoneyTable->isActive());
 }
 
 // A record that another connection adds after the grid was filled counts, and the grid's

@@ -1,3 +1,4 @@
+#include "Query.h"
 #include "ServiceUnit.h"
 #include "Table.h"
 #include "TestDatabase.h"
@@ -12,6 +13,7 @@ class ShippedDatabaseTest : public QObject
 private Q_SLOTS:
     void builtInUsers_data();
     void builtInUsers();
+    void balanceQueryReadsOnlyItsIndex();
 };
 
 void ShippedDatabaseTest::builtInUsers_data()
@@ -37,6 +39,24 @@ void ShippedDatabaseTest::builtInUsers()
     QCOMPARE(persons.recordCount(), 1);
     QCOMPARE(persons.fieldByName(u"Password"_qs).asString(), passwordDigest(password));
     QCOMPARE(persons.fieldByName(u"AddOnly"_qs).asBoolean(), addOnly);
+}
+
+// The main window's balance statement is answered from the shipped index alone: no pass
+// over the table and no sorting for its GROUP BY.
+void ShippedDatabaseTest::balanceQueryReadsOnlyItsIndex()
+{
+    auto connection = TestDatabase::connect(TestDatabase::shippedFile());
+    db::Query plan;
+    plan.setConnection(connection.get());
+    plan.setSql(u"EXPLAIN QUERY PLAN SELECT isDebt, sum(qMoney) FROM MoneyTable GROUP BY isDebt"_qs);
+    plan.open();
+    QStringList steps;
+    for (; !plan.eof(); plan.next())
+        steps << plan.fieldByName(u"detail"_qs).asString();
+    // One step, a scan of the index (the engine's wording of the rest varies by version).
+    QCOMPARE(steps.size(), 1);
+    QVERIFY2(steps.first().endsWith(u"USING COVERING INDEX "_qs + QString::fromUtf16(BalanceIndexName)),
+             qPrintable(steps.first()));
 }
 
 QTEST_GUILESS_MAIN(ShippedDatabaseTest)

@@ -211,13 +211,15 @@ void StartUpTest::makeBadFile(const QString &setup)
         }
     } else if (setup == u"damaged" || setup == u"truncated") {
         makeWithRecords(path, 3000);
+        // Packed, so that the last page is one of the balance index, which start-up reads.
+        TestDatabase::connect(path)->execute(u"VACUUM"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         const qint64 size = file.size();
         if (setup == u"truncated") {
             QVERIFY(file.resize(size - 700));
         } else {
-            QVERIFY(file.seek(size / 2));
+            QVERIFY(file.seek(size - 300));
             QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
         }
     }

@@ -78,6 +78,34 @@ void DataSet::fetch(RecordStore &store, QList<FieldDef> &fields, const QString &
         fields = describeColumns(statement, first);
         store.reset(fields);
     }
+    store.squeeze();
+}
+
+void DataSet::scan(const std::function<void(const RecordStore &batch, int row)> &visit) const
+{
+    constexpr int BatchRows = 1024;
+    Statement statement(databaseHandle(), selectStatement());
+    statement.bindAll(selectParameters());
+    const int first = selectsRowKey() ? 1 : 0;
+    bool more = statement.step();
+    const QList<FieldDef> fields = describeColumns(statement, first);
+    // As open() does: a filter text that does not fit the columns fails, switched on or not.
+    const RecordFilter filter = m_filterText.isEmpty() ? RecordFilter() : RecordFilter::parse(m_filterText, fields);
+    RecordStore batch;
+    batch.reset(fields);
+    batch.reserve(BatchRows);
+    const bool filtering = m_filtered && !filter.isEmpty();
+    while (more) {
+        batch.clearRows();
+        for (; more && batch.rowCount() < BatchRows; more = statement.step()) {
+            const int row = batch.appendNullRow(first ? statement.integer(0) : 0);
+            for (int c = 0; c < fields.size(); ++c)
+                statement.readInto(batch, row, c, c + first, fields.at(c).type);
+        }
+        for (int row = 0; row < batch.rowCount(); ++row)
+            if (!filtering || filter.matches(batch, row))
+                visit(batch, row);
+    }
 }
 
 void DataSet::open()

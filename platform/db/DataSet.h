@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -45,6 +46,10 @@ public:
     /// Reads again the values of the rows held now; rows gone from the file drop out,
     /// rows added meanwhile do not appear.
     void refresh();
+    /// Reads the records afresh and hands each that the filter lets through to `visit`,
+    /// a batch at a time, keeping none: for a reader that passes over them once. The data
+    /// set itself, open or closed, does not change.
+    void scan(const std::function<void(const RecordStore &batch, int row)> &visit) const;
 
     // Records, as the filter lets them through.
     int recordCount() const { return int(m_rows.size()); }

@@ -161,7 +161,27 @@ bool compare(const T &a, const T &b, int op)
     }
 }
 
+// The parts of one term of `expression`; throws when they cannot be read.
+TermText readTerm(const QString &expression, QStringView termText)
+{
+    QString error;
+    TermText parts = TermScanner(termText).read(&error);
+    if (!error.isEmpty())
+        throw filterError(expression, error);
+    return parts;
+}
+
 } // namespace
+
+QStringList RecordFilter::columnNames(const QString &expression)
+{
+    QStringList names;
+    if (expression.trimmed().isEmpty())
+        return names;
+    for (QStringView term : splitTerms(expression))
+        names << readTerm(expression, term).column;
+    return names;
+}
 
 RecordFilter RecordFilter::parse(const QString &expression, const QList<FieldDef> &fields, const QLocale &locale)
 {
@@ -176,10 +196,7 @@ RecordFilter RecordFilter::parse(const QString &expression, const QList<FieldDef
 RecordFilter::Term RecordFilter::parseTerm(const QString &expression, QStringView termText,
                                            const QList<FieldDef> &fields, const QLocale &locale)
 {
-    QString error;
-    const TermText parts = TermScanner(termText).read(&error);
-    if (!error.isEmpty())
-        throw filterError(expression, error);
+    const TermText parts = readTerm(expression, termText);
     Term term;
     for (int i = 0; i < fields.size(); ++i)
         if (fields.at(i).name.compare(parts.column, Qt::CaseInsensitive) == 0)
@@ -230,7 +247,7 @@ bool RecordFilter::matches(const RecordStore &store, int row) const
             return false;
         bool ok;
         if (column.type == FieldType::Text)
-            ok = compare(column.texts[size_t(row)].compare(term.text, Qt::CaseInsensitive), 0, int(term.op));
+            ok = compare(store.textView(row, term.column).compare(term.text, Qt::CaseInsensitive), 0, int(term.op));
         else if (column.type == FieldType::Boolean)
             ok = compare<qint64>(column.numbers[size_t(row)] != 0 ? 1 : 0, term.number, int(term.op));
         else

@@ -21,6 +21,10 @@ public:
     static RecordFilter parse(const QString &expression, const QList<FieldDef> &fields,
                               const QLocale &locale = QLocale());
 
+    /// The names of the columns that the filter compares, in the order written, as written.
+    /// Throws DbError as parse does when the text does not parse.
+    static QStringList columnNames(const QString &expression);
+
     bool isEmpty() const { return m_terms.isEmpty(); }
     bool matches(const RecordStore &store, int row) const;
 

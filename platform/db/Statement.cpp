@@ -238,7 +238,8 @@ void Statement::readInto(RecordStore &store, int row, int storeColumn, int colum
             store.setNumber(row, storeColumn, day);
         return;
     case FieldType::Text:
-        store.setText(row, storeColumn, columnText(m_stmt, column));
+        store.setTextFromUtf8(row, storeColumn,
+                              QByteArrayView(sqlite3_column_text(m_stmt, column), sqlite3_column_bytes(m_stmt, column)));
         return;
     }
 }

@@ -24,12 +24,23 @@ void Table::setTableName(const QString &name)
     m_tableName = name;
 }
 
+void Table::setColumnNames(const QStringList &names)
+{
+    if (isActive())
+        close();
+    m_columnNames = names;
+}
+
 QString Table::selectStatement() const
 {
     if (m_tableName.isEmpty())
         throw DbError(QStringLiteral("Имя таблицы не задано."));
+    QStringList columns;
+    for (const QString &name : m_columnNames)
+        columns << quotedIdentifier(name);
     // The first column is the engine's row key, by which edits find their row again.
-    return QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(m_tableName);
+    return QStringLiteral("SELECT rowid, %1 FROM %2")
+        .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(u", "), quotedIdentifier(m_tableName));
 }
 
 void Table::markEngineAssigned(QList<FieldDef> &fields) const

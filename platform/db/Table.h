@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 
+#include <QStringList>
+
 namespace db {
 
 /// All rows of one named table, fetched whole, editable.
@@ -14,6 +16,10 @@ public:
 
     void setTableName(const QString &name);
     QString tableName() const { return m_tableName; }
+    /// The columns to fetch, by name, for a reader that needs only some; empty (the
+    /// default): all of them. Closes the table.
+    void setColumnNames(const QStringList &names);
+    QStringList columnNames() const { return m_columnNames; }
 
     bool canModify() const override { return true; }
 
@@ -25,6 +31,7 @@ protected:
 
 private:
     QString m_tableName;
+    QStringList m_columnNames;
 };
 
 } // namespace db

@@ -11,8 +11,8 @@ namespace TestDatabase {
 
 enum class Shape { Former, Current };
 
-/// Makes `path` with the tables of the given version; `withShippedRows` adds the built-in
-/// users and categories.
+/// Makes `path` with the tables of the given version (the current one with the shipped file's
+/// balance index); `withShippedRows` adds the built-in users and categories.
 void make(const QString &path, Shape shape = Shape::Current, bool withShippedRows = true);
 
 /// An open connection to `path`.

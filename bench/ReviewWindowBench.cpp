@@ -1,0 +1,432 @@
+// Drives the ledger's real review window (offscreen) over a generated database and times what
+// a user does in it, each against reading the same rows directly through the engine's C API.
+//
+//     purso-bench-review 1000000 [--folder DIR] [--repeat R] [--skip name,name]
+//
+// It makes DIR/bench-review-N/base.money2 with N records, 8 users, 30 categories, 200
+// clients and 100 partners (kept for the next run with the same N; DIR is the system's
+// temporary folder by default), then prints the median of R runs of each action (3 below a
+// million records, 1 at a million) with its ratio to the raw read, and the peak memory
+// (VmHWM) at four points. Lines are printed as they are measured.
+#include "Application.h"
+#include "Connection.h"
+#include "DataGrid.h"
+#include "DatabaseFile.h"
+#include "DatabaseSettings.h"
+#include "DateEdit.h"
+#include "DbError.h"
+#include "GridExcelExport.h"
+#include "GridModel.h"
+#include "GroupingProxyModel.h"
+#include "LookupComboBox.h"
+#include "ReviewTotals.h"
+#include "Sqlite.h"
+#include "StartUp.h"
+#include "TFilterForm.h"
+#include "TLoginForm.h"
+#include "TOptionsForm.h"
+#include "TPursoForm.h"
+#include "Table.h"
+#include "UpgradeStatements.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Users = 8;
+constexpr int Categories = 30;
+constexpr int Clients = 200;
+constexpr int Partners = 100;
+constexpr int Days = 3650;
+const QDate FirstDay(2010, 1, 1);
+
+long peakMegabytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
+void runScript(db::Connection &connection, const QString &name)
+{
+    QFile file(QStringLiteral(PURSO_SCHEMA_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::DbError(u"cannot read "_s + file.fileName());
+    for (const QString &statement : db::DatabaseFile::splitScript(QString::fromUtf8(file.readAll())))
+        connection.execute(statement);
+}
+
+// The lookup lists: the shipped users and categories topped up to the sizes wanted, names in
+// Cyrillic and Latin so that the locale's order matters.
+void addLookupRows(db::Connection &connection)
+{
+    for (int i = 4; i <= Users; ++i)
+        connection.execute(u"INSERT INTO Persons (Person, Password, AddOnly) VALUES (?, '', 0)"_s,
+                           {u"Сотрудник %1"_s.arg(i)});
+    for (int i = 9; i <= Categories; ++i)
+        connection.execute(u"INSERT INTO Categories (Category) VALUES (?)"_s,
+                           {(i % 2 ? u"Статья %1"_s : u"Item %1"_s).arg(i)});
+    for (int i = 1; i <= Clients; ++i)
+        connection.execute(u"INSERT INTO Clients (Name) VALUES (?)"_s,
+                           {(i % 3 ? u"Клиент %1"_s : u"Client %1"_s).arg(i)});
+    for (int i = 1; i <= Partners; ++i)
+        connection.execute(u"INSERT INTO Partners (Name) VALUES (?)"_s,
+                           {(i % 4 ? u"Партнёр %1"_s : u"partner %1"_s).arg(i)});
+}
+
+// Records spread evenly over ten years in the order they were entered, so that a span of days
+// selects a known share of them.
+void addRecords(db::Connection &connection, int records)
+{
+    QRandomGenerator random(2011);
+    const QString insert = u"INSERT INTO MoneyTable (BillNo, Reason, WhoID, ClientID, PartnerID, Data, qMoney, "
+                           u"CategoryID, isDebt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+    for (int i = 0; i < records; ++i) {
+        const qint64 amount = qint64(random.bounded(2000000)) - 1000000; // -100.0000 .. 99.9999
+        const int client = int(random.bounded(Clients + 1));             // 0: none
+        const int partner = int(random.bounded(Partners + 1));
+        connection.execute(insert, {u"B%1"_s.arg(i), u"Запись номер %1"_s.arg(i), int(random.bounded(1, Users + 1)),
+                                    client ? db::Value(client) : db::Value(), partner ? db::Value(partner) : db::Value(),
+                                    FirstDay.addDays(qint64(i) * Days / records), db::Currency::fromUnits(amount),
+                                    int(random.bounded(1, Categories + 1)), random.bounded(4) == 0});
+    }
+}
+
+void makeDatabase(const QString &path, int records)
+{
+    db::DatabaseFile::create(path);
+    db::Connection connection;
+    connection.setConnectionString(db::DatabaseSettings::connectionString(path));
+    connection.open();
+    runScript(connection, u"former-schema.sql"_s);
+    for (const char16_t *statement : UpgradeStatements::All)
+        connection.execute(QString::fromUtf16(statement));
+    runScript(connection, u"shipped-data.sql"_s);
+    connection.execute(u"BEGIN"_s);
+    addLookupRows(connection);
+    addRecords(connection, records);
+    connection.execute(u"COMMIT"_s);
+}
+
+// The reference: every row of MoneyTable stepped through and every column read, with the
+// engine's C API alone.
+double rawRead(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3 *handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray key = db::DatabaseSettings::databasePassword().toUtf8();
+    sqlite3_key(handle, key.constData(), int(key.size()));
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT rowid, * FROM MoneyTable", -1, &statement, nullptr);
+    qint64 checksum = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                checksum += sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) ? 0 : 1);
+            else
+                checksum += sqlite3_column_int64(statement, c);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    if (checksum == 42)
+        std::printf(" ");
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+/// Runs `action` and the events it posted (the view's relayout, repaint requests).
+double timed(const std::function<void()> &action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+class Bench
+{
+public:
+    Bench(double raw, int repeat, QStringList skip)
+        : m_raw(raw), m_repeat(repeat), m_skip(std::move(skip))
+    {}
+
+    /// Times `action` `repeat` times, each after `prepare`, and prints the median.
+    void measure(const char *name, const char *label, const std::function<void()> &action,
+                 const std::function<void()> &prepare = {})
+    {
+        if (m_skip.contains(QString::fromLatin1(name))) {
+            std::printf("%-44s %12s\n", label, "skipped");
+            std::fflush(stdout);
+            return;
+        }
+        std::vector<double> runs;
+        for (int i = 0; i < m_repeat; ++i) {
+            if (prepare)
+                prepare();
+            runs.push_back(timed(action));
+        }
+        print(label, median(runs));
+    }
+
+    void print(const char *label, double ms) const
+    {
+        std::printf("%-44s %10.1f ms  ratio %6.3f\n", label, ms, ms / m_raw);
+        std::fflush(stdout);
+    }
+
+private:
+    double m_raw;
+    int m_repeat;
+    QStringList m_skip;
+};
+
+void printPeak(const char *when)
+{
+    std::printf("%-44s %10ld MB\n", qPrintable(u"peak memory, "_s + QString::fromLatin1(when)), peakMegabytes());
+    std::fflush(stdout);
+}
+
+// ---- Start-up, in a process of its own ----------------------------------------------------
+
+/// The child's part: the program's start-up routine up to the login window, which is then
+/// refused. Prints the wall clock at the moment the window is about to show.
+int startUpChild(int argc, char *argv[], const QString &folder)
+{
+    Application app(argc, argv);
+    QDir::setCurrent(folder);
+    return StartUp::run([](TLoginForm *login) {
+        std::printf("%lld\n", QDateTime::currentMSecsSinceEpoch());
+        std::fflush(stdout);
+        QTimer::singleShot(0, login, [login] { login->close(); });
+    });
+}
+
+double startUpTime(const QString &folder)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    child.start(QCoreApplication::applicationFilePath(), {u"--startup-child"_s, folder});
+    child.waitForFinished(120000);
+    const QByteArray out = child.readAllStandardOutput().trimmed();
+    return double(out.split('\n').last().toLongLong() - started);
+}
+
+// ---- The review window --------------------------------------------------------------------
+
+int column(const char *field)
+{
+    return FilterForm->FiltercxGrid->columnIndex(u"FiltercxGridDBTableView1DB_"_s + QString::fromLatin1(field));
+}
+
+template <typename T>
+T *child(const char *name)
+{
+    return FilterForm->findChild<T *>(QString::fromLatin1(name));
+}
+
+void setPersonFilter(bool on)
+{
+    auto *box = child<LookupComboBox>("cxLookupComboBox1");
+    if (on)
+        box->setEditValue(3);
+    else
+        box->setText(QString());
+}
+
+/// The share of the records whose dates fall in the first `days` days.
+void setDateSpan(int days)
+{
+    child<DateEdit>("cxDateEdit1")->setDate(FirstDay);
+    child<DateEdit>("cxDateEdit2")->setDate(FirstDay.addDays(days - 1));
+}
+
+void clearDates()
+{
+    child<DateEdit>("cxDateEdit1")->clear();
+    child<DateEdit>("cxDateEdit2")->clear();
+}
+
+void insertOneRecord()
+{
+    db::Table *money = FilterForm->MoneyTable;
+    money->insert();
+    money->fieldByName(u"BillNo"_s).setValue(u"bench"_s);
+    money->fieldByName(u"WhoID"_s).setValue(1);
+    money->fieldByName(u"CategoryID"_s).setValue(1);
+    money->fieldByName(u"Data"_s).setValue(FirstDay);
+    money->fieldByName(u"qMoney"_s).setValue(db::Currency::fromWhole(1));
+    money->fieldByName(u"isDebt"_s).setValue(false);
+    money->post();
+}
+
+void driveReviewWindow(Bench &bench, double raw, int records, const QString &folder)
+{
+    QDir::setCurrent(folder);
+    PursoForm = new TPursoForm;
+    PursoForm->UserID = 1;
+    PursoForm->UserName = u"Admin"_s;
+    OptionsForm = new TOptionsForm;
+    FilterForm = new TFilterForm;
+    DataGrid *grid = FilterForm->FiltercxGrid;
+
+    const double open = timed([] { FilterForm->show(); });
+    bench.print("open the review window", open);
+    std::printf("%-44s %10.2f x the raw read (%d rows)\n", "  opening against the raw read", open / raw,
+                grid->model()->rowCount());
+    printPeak("review window open");
+
+    bench.measure("sortamount", "sort by the amount column", [&] { grid->sortBy(column("qMoney")); },
+                  [&] { grid->sortBy(-1); timed([] {}); });
+    bench.measure("sortclient", "sort by the client column", [&] { grid->sortBy(column("ClientID")); },
+                  [&] { grid->sortBy(-1); timed([] {}); });
+    bench.measure("sortdate", "sort by the date column", [&] { grid->sortBy(column("Data")); },
+                  [&] { grid->sortBy(-1); timed([] {}); });
+    bench.measure("sortbill", "sort by the bill column (text)", [&] { grid->sortBy(column("BillNo")); },
+                  [&] { grid->sortBy(-1); timed([] {}); });
+    grid->sortBy(-1);
+    bench.measure("clearplain", "clear the filter, not grouped", [] { setPersonFilter(false); },
+                  [] { setPersonFilter(true); timed([] {}); });
+    bench.measure("setplain", "set the filter, not grouped", [] { setPersonFilter(true); },
+                  [] { setPersonFilter(false); timed([] {}); });
+    setPersonFilter(false);
+
+    bench.measure("group1", "group by category", [&] { grid->setGroupColumns({column("CategoryID")}); },
+                  [&] { grid->setGroupColumns({}); timed([] {}); });
+    bench.measure("group2", "group by category, then user",
+                  [&] { grid->setGroupColumns({column("CategoryID"), column("WhoID")}); },
+                  [&] { grid->setGroupColumns({}); timed([] {}); });
+    grid->setGroupColumns({column("CategoryID")});
+    printPeak("grouped");
+    GroupingProxyModel *groups = grid->groupingModel();
+    bench.measure("expand", "expand one group", [&] { groups->setExpanded(0, true); },
+                  [&] { groups->setExpanded(0, false); timed([] {}); });
+    bench.measure("collapse", "collapse one group", [&] { groups->setExpanded(0, false); },
+                  [&] { groups->setExpanded(0, true); timed([] {}); });
+    bench.measure("cleargrouped", "clear the filter while grouped", [] { setPersonFilter(false); },
+                  [] { setPersonFilter(true); timed([] {}); });
+    bench.measure("setgrouped", "set the filter while grouped", [] { setPersonFilter(true); },
+                  [] { setPersonFilter(false); timed([] {}); });
+    setPersonFilter(false);
+    grid->setGroupColumns({});
+    timed([] {});
+
+    bench.measure("totals", "totals (the sums' read of the file)",
+                  [] { ReviewTotals::compute(FilterForm->SummMoneyTable, FilterForm->MoneyTable); });
+    printPeak("after totals");
+
+    // About 100,000 records: all of them up to that size, a span of days above it.
+    const int days = records > 100000 ? int(qint64(Days) * 100000 / records) : Days;
+    setDateSpan(days);
+    timed([] {});
+    const int exported = grid->model()->rowCount();
+    const QString sheet = QDir(folder).filePath(u"bench-export.xls"_s);
+    char label[64];
+    std::snprintf(label, sizeof label, "export of %d rows", exported);
+    bench.measure("export", label, [&] { GridExcelExport::write(sheet, grid->exportView()); });
+    std::printf("%-44s %10lld KB\n", "  the sheet's file size", QFileInfo(sheet).size() / 1024);
+    QFile::remove(sheet);
+    printPeak("after an export");
+    clearDates();
+    timed([] {});
+
+    bench.measure("balance", "balance line after one insert", [] { PursoForm->UpdateBalans(); },
+                  [] { insertOneRecord(); timed([] {}); });
+    bench.measure("insertpost", "insert and post one record (with its line)", [] { insertOneRecord(); });
+
+    FilterForm->hide();
+    delete FilterForm;
+    FilterForm = nullptr;
+    delete OptionsForm;
+    OptionsForm = nullptr;
+    delete PursoForm;
+    PursoForm = nullptr;
+}
+
+struct Options
+{
+    int records = 100000;
+    QString folder = QDir::tempPath();
+    int repeat = 0;
+    QStringList skip;
+};
+
+Options readOptions(const QStringList &args)
+{
+    Options options;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == u"--folder" && i + 1 < args.size())
+            options.folder = args.at(++i);
+        else if (arg == u"--repeat" && i + 1 < args.size())
+            options.repeat = args.at(++i).toInt();
+        else if (arg == u"--skip" && i + 1 < args.size())
+            options.skip = args.at(++i).split(u',');
+        else
+            options.records = arg.toInt();
+    }
+    if (options.repeat <= 0)
+        options.repeat = options.records >= 1000000 ? 1 : 3;
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--startup-child") == 0)
+        return startUpChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+
+    Application app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const Options options = readOptions(app.arguments());
+    const QString folder = QDir(options.folder).filePath(u"bench-review-%1"_s.arg(options.records));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(u"base.money2"_s);
+    try {
+        if (!QFile::exists(path)) {
+            std::printf("making %s ...\n", qPrintable(path));
+            QElapsedTimer timer;
+            timer.start();
+            makeDatabase(path, options.records);
+            std::printf("  made in %.0f ms\n", double(timer.elapsed()));
+        }
+        const double raw = rawRead(path);
+        std::printf("records %d, lookup lists %d/%d/%d/%d, median of %d\n", options.records, Users, Categories,
+                    Clients, Partners, options.repeat);
+        Bench bench(raw, options.repeat, options.skip);
+        bench.print("raw sqlite3 read (reference)", raw);
+        if (!options.skip.contains(u"startup"_s))
+            bench.print("start-up to the login window", startUpTime(folder));
+        driveReviewWindow(bench, raw, options.records, folder);
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
