@@ -445,7 +445,7 @@ void DataGridTest::unreadableDateKeepsTheCellInEdit()
     // Neither the keys that end an edit nor a click on another row take the cell out of edit.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down}) {
         QTest::keyClick(editor, key);
-        QVERIFY2(openEditor(view) == editor, QTest::toString(key));
+        QVERIFY2(openEditor(view) == editor, QByteArray::number(int(key), 16).constData());
     }
     click(cell(1, u"Bill"_s));
     QTest::qWait(20);
