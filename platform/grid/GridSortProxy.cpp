@@ -50,6 +50,28 @@ GridSortProxy::GridSortProxy(QObject *parent)
     setDynamicSortFilter(false);
 }
 
+void GridSortProxy::setSourceModel(QAbstractItemModel *source)
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    dropKeys();
+    // Any change of the records makes the keys stale; they are worked out again at the next sort.
+    // Connected before the base class, so that the keys are gone before it reorders.
+    if (source) {
+        m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &GridSortProxy::dropKeys)
+                      << connect(source, &QAbstractItemModel::modelReset, this, &GridSortProxy::dropKeys)
+                      << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, &GridSortProxy::dropKeys)
+                      << connect(source, &QAbstractItemModel::rowsInserted, this, &GridSortProxy::dropKeys)
+                      << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &GridSortProxy::dropKeys)
+                      << connect(source, &QAbstractItemModel::rowsRemoved, this, &GridSortProxy::dropKeys)
+                      << connect(source, &QAbstractItemModel::dataChanged, this, &GridSortProxy::dropKeys)
+                      << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, &GridSortProxy::dropKeys)
+                      << connect(source, &QAbstractItemModel::layoutChanged, this, &GridSortProxy::dropKeys);
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+}
+
 void GridSortProxy::setGroupColumns(const QList<int> &columns)
 {
     m_groupColumns = columns;
@@ -65,6 +87,7 @@ void GridSortProxy::setSortColumn(int column, Qt::SortOrder order)
 
 void GridSortProxy::apply()
 {
+    dropKeys();
     if (m_groupColumns.isEmpty() && m_sortColumn < 0) {
         sort(-1);
         return;
@@ -80,17 +103,33 @@ int GridSortProxy::compareCells(const QModelIndex &left, const QModelIndex &righ
     return compareValues(left.data(GridModel::SortRole), right.data(GridModel::SortRole));
 }
 
+const std::vector<std::vector<qint64>> &GridSortProxy::keys() const
+{
+    const auto *model = qobject_cast<const GridModel *>(sourceModel());
+    const size_t rows = size_t(model ? model->rowCount() : 0);
+    if (!m_keys.empty() && m_keys.front().size() == rows)
+        return m_keys;
+    m_keys.clear();
+    QList<int> columns = m_groupColumns;
+    if (m_sortColumn >= 0)
+        columns << m_sortColumn;
+    for (int column : std::as_const(columns))
+        m_keys.push_back(model ? model->orderKeys(column) : std::vector<qint64>());
+    return m_keys;
+}
+
 bool GridSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const QAbstractItemModel *model = sourceModel();
-    for (int column : m_groupColumns) {
-        const int c = compareCells(model->index(left.row(), column), model->index(right.row(), column));
-        if (c != 0)
-            return c < 0;
-    }
-    if (m_sortColumn >= 0) {
-        const int c = compareCells(model->index(left.row(), m_sortColumn), model->index(right.row(), m_sortColumn));
-        return m_order == Qt::AscendingOrder ? c < 0 : c > 0;
+    const std::vector<std::vector<qint64>> &all = keys();
+    const size_t l = size_t(left.row());
+    const size_t r = size_t(right.row());
+    const size_t grouped = size_t(m_groupColumns.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::vector<qint64> &column = all[i];
+        if (l >= column.size() || r >= column.size() || column[l] == column[r])
+            continue;
+        const bool less = column[l] < column[r];
+        return i < grouped || m_order == Qt::AscendingOrder ? less : !less;
     }
     return false;
 }
