@@ -119,6 +119,19 @@ void DataGrid::installProxies()
     m_sort = new GridSortProxy(this);
     m_sort->setSourceModel(m_model);
     m_groups = new GroupingProxyModel(this);
+    m_groups->setKeyFunction([this](const QList<int> &columns) {
+        // The grid model's keys by record, put in the sorted order.
+        const std::vector<int> records = m_sort->sourceRows();
+        std::vector<std::vector<qint64>> keys;
+        for (int column : columns) {
+            const std::vector<qint64> byRecord = m_model->textKeys(column);
+            std::vector<qint64> sorted(records.size());
+            for (size_t row = 0; row < records.size(); ++row)
+                sorted[row] = byRecord[size_t(records[row])];
+            keys.push_back(std::move(sorted));
+        }
+        return keys;
+    });
     m_groups->setSourceModel(m_sort);
     QItemSelectionModel *old = m_view->selectionModel();
     connectModel();

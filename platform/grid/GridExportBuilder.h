@@ -3,6 +3,7 @@
 #include "GridColumn.h"
 #include "GridExport.h"
 
+class GridModel;
 class GroupingProxyModel;
 class QAbstractItemModel;
 class QHeaderView;
@@ -24,5 +25,7 @@ public:
     static GridExportCell cell(const QModelIndex &index, const GridColumn &column);
 
 private:
+    /// A record's cell from the grid model's typed values.
+    static GridExportCell recordCell(const GridModel *model, int row, int column);
     static QList<int> exportedColumns(const QHeaderView *header, const QList<GridColumn> &columns);
 };

@@ -103,6 +103,14 @@ int GridSortProxy::compareCells(const QModelIndex &left, const QModelIndex &righ
     return compareValues(left.data(GridModel::SortRole), right.data(GridModel::SortRole));
 }
 
+std::vector<int> GridSortProxy::sourceRows() const
+{
+    std::vector<int> rows(size_t(this->rowCount()), 0);
+    for (int row = 0; row < rowCount(); ++row)
+        rows[size_t(row)] = mapToSource(index(row, 0)).row();
+    return rows;
+}
+
 const std::vector<std::vector<qint64>> &GridSortProxy::keys() const
 {
     const auto *model = qobject_cast<const GridModel *>(sourceModel());

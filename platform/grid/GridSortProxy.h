@@ -31,6 +31,9 @@ public:
     int userSortColumn() const { return m_sortColumn; }
     Qt::SortOrder userSortOrder() const { return m_order; }
 
+    /// The source row of each row, top to bottom.
+    std::vector<int> sourceRows() const;
+
     /// <0, 0 or >0 as the cells compare.
     static int compareCells(const QModelIndex &left, const QModelIndex &right);
 
