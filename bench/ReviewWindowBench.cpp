@@ -15,7 +15,6 @@
 #include "DatabaseSettings.h"
 #include "DateEdit.h"
 #include "DbError.h"
-#include "GridExcelExport.h"
 #include "GridModel.h"
 #include "GroupingProxyModel.h"
 #include "LookupComboBox.h"
@@ -348,7 +347,8 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
     const QString sheet = QDir(folder).filePath(u"bench-export.xls"_s);
     char label[64];
     std::snprintf(label, sizeof label, "export of %d rows", exported);
-    bench.measure("export", label, [&] { GridExcelExport::write(sheet, grid->exportView()); });
+    FilterForm->saveDialog = [&sheet](QWidget *, const QString &) { return sheet; };
+    bench.measure("export", label, [] { FilterForm->ExportButtonClick(); });
     std::printf("%-44s %10lld KB\n", "  the sheet's file size", QFileInfo(sheet).size() / 1024);
     QFile::remove(sheet);
     printPeak("after an export");

@@ -646,3 +646,8 @@ GridExport DataGrid::exportView() const
 {
     return GridExportBuilder::build(m_view->horizontalHeader(), m_columns, m_model, m_sort, m_groups);
 }
+
+GridExportStream DataGrid::exportStream() const
+{
+    return GridExportBuilder::stream(m_view->horizontalHeader(), m_columns, m_model, m_sort, m_groups);
+}

@@ -76,42 +76,57 @@ GridExport GridExportBuilder::build(const QHeaderView *header, const QList<GridC
                                     const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
                                     const GroupingProxyModel *groups)
 {
+    const GridExportStream view = stream(header, columns, plainRecords, sortedRecords, groups);
     GridExport result;
+    result.captions = view.captions;
+    view.forEachRow([&result](const GridExportRow &row) { result.rows << row; });
+    return result;
+}
+
+GridExportStream GridExportBuilder::stream(const QHeaderView *header, const QList<GridColumn> &columns,
+                                           const QAbstractItemModel *plainRecords,
+                                           const QAbstractItemModel *sortedRecords, const GroupingProxyModel *groups)
+{
+    GridExportStream result;
     const QList<int> shown = exportedColumns(header, columns);
     for (int column : shown)
         result.captions << columns.at(column).caption;
-    const auto *model = qobject_cast<const GridModel *>(plainRecords);
-    const auto record = [&](int row) {
+    result.forEachRow = [=](const GridExportStream::RowVisitor &visit) {
+        const auto *model = qobject_cast<const GridModel *>(plainRecords);
         GridExportRow line;
-        line.cells.reserve(shown.size());
-        for (int column : shown)
-            line.cells << (model ? recordCell(model, row, column) : cell(plainRecords->index(row, column), columns.at(column)));
-        return line;
-    };
-    if (!groups || !sortedRecords || (model && !model->dataSource())) {
-        result.rows.reserve(plainRecords->rowCount());
-        for (int row = 0; row < plainRecords->rowCount(); ++row)
-            result.rows << record(row);
-        return result;
-    }
-    // The records in the order shown, by their row in the plain model.
-    std::vector<int> records;
-    if (const auto *sort = qobject_cast<const GridSortProxy *>(sortedRecords)) {
-        records = sort->sourceRows();
-    } else {
-        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(sortedRecords);
-        for (int row = 0; row < sortedRecords->rowCount(); ++row)
-            records.push_back(proxy ? proxy->mapToSource(sortedRecords->index(row, 0)).row() : row);
-    }
-    groups->forEachRowExpanded([&](int level, const QString &text, int sortedRow) {
-        if (level >= 0) {
-            GridExportRow group;
-            group.groupLevel = level;
-            group.groupText = text;
-            result.rows << group;
-        } else {
-            result.rows << record(records[size_t(sortedRow)]);
+        const auto record = [&](int row) {
+            line.groupLevel = -1;
+            line.groupText.clear();
+            line.cells.clear();
+            for (int column : shown)
+                line.cells << (model ? recordCell(model, row, column)
+                                     : cell(plainRecords->index(row, column), columns.at(column)));
+            visit(line);
+        };
+        if (!groups || !sortedRecords || (model && !model->dataSource())) {
+            for (int row = 0; row < plainRecords->rowCount(); ++row)
+                record(row);
+            return;
         }
-    });
+        // The records in the order shown, by their row in the plain model.
+        std::vector<int> records;
+        if (const auto *sort = qobject_cast<const GridSortProxy *>(sortedRecords)) {
+            records = sort->sourceRows();
+        } else {
+            const auto *proxy = qobject_cast<const QAbstractProxyModel *>(sortedRecords);
+            for (int row = 0; row < sortedRecords->rowCount(); ++row)
+                records.push_back(proxy ? proxy->mapToSource(sortedRecords->index(row, 0)).row() : row);
+        }
+        groups->forEachRowExpanded([&](int level, const QString &text, int sortedRow) {
+            if (level < 0) {
+                record(records[size_t(sortedRow)]);
+                return;
+            }
+            line.groupLevel = level;
+            line.groupText = text;
+            line.cells.clear();
+            visit(line);
+        });
+    };
     return result;
 }

@@ -20,6 +20,10 @@ public:
     static GridExport build(const QHeaderView *header, const QList<GridColumn> &columns,
                             const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
                             const GroupingProxyModel *groups);
+    /// The same view as a stream: each row is made when it is visited. The models must outlive it.
+    static GridExportStream stream(const QHeaderView *header, const QList<GridColumn> &columns,
+                            const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
+                            const GroupingProxyModel *groups);
 
     /// One cell: its shown text and, for dates, amounts and yes/no, its value.
     static GridExportCell cell(const QModelIndex &index, const GridColumn &column);

@@ -112,8 +112,14 @@ XlsWriter::Sheet &XlsWriter::current()
 
 void XlsWriter::setColumnWidth(int column, int characters)
 {
-    Q_ASSERT(column >= 0 && column < MaxColumns);
-    current().widths.append({column, std::clamp(characters, 1, 255) * 256});
+    current();
+    setColumnWidth(int(m_sheets.size()) - 1, column, characters);
+}
+
+void XlsWriter::setColumnWidth(int sheet, int column, int characters)
+{
+    Q_ASSERT(sheet >= 0 && sheet < m_sheets.size() && column >= 0 && column < MaxColumns);
+    m_sheets[sheet].widths.append({column, std::clamp(characters, 1, 255) * 256});
 }
 
 void XlsWriter::addCell(int row, int column, CellType type, double number, quint16 xf)
@@ -254,10 +260,16 @@ QByteArray XlsWriter::sharedStrings() const
 
 QByteArray XlsWriter::sheetStream(const Sheet &sheet, bool first) const
 {
-    QList<Cell> cells = sheet.cells;
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+    // Cells go out row by row; a sheet written in that order already needs no sorted copy.
+    const auto before = [](const Cell &a, const Cell &b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
+    };
+    QList<Cell> sortedCopy;
+    if (!std::is_sorted(sheet.cells.begin(), sheet.cells.end(), before)) {
+        sortedCopy = sheet.cells;
+        std::stable_sort(sortedCopy.begin(), sortedCopy.end(), before);
+    }
+    const QList<Cell> &cells = sortedCopy.isEmpty() ? sheet.cells : sortedCopy;
 
     QByteArray out;
     putRecord(out, RecBof, bof(0x0010));

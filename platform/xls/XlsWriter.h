@@ -40,6 +40,8 @@ public:
 
     /// Width of a column of the current sheet, in characters of the default font.
     void setColumnWidth(int column, int characters);
+    /// The same for any sheet made so far (0: the first).
+    void setColumnWidth(int sheet, int column, int characters);
 
     void writeText(int row, int column, const QString &text, Style style = {});
     void writeNumber(int row, int column, double value, Style style = {});
