@@ -66,6 +66,7 @@ private Q_SLOTS:
     void nestedGroupsListTheirRecords();
     void groupsStartClosedAndOpenOneByOne();
     void insertAndDeleteWhileGrouped();
+    void filterChangeWhileGrouped();
 
 private:
     void makeMoneyGrid();
@@ -608,6 +609,23 @@ void DataGridTest::insertAndDeleteWhileGrouped()
     QCOMPARE(outline(), (QStringList{rent, u"    N1"_s, u"    B3"_s, u"    B7"_s, sales, u"    B5"_s, apple,
                                      u"    B2"_s, zebra, u"    B4"_s}));
     QVERIFY(groups->isExpanded(0));
+}
+
+void DataGridTest::filterChangeWhileGrouped()
+{
+    makeMoneyGrid();
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnCategory"_s)});
+    m_grid->sortBy(m_grid->columnIndex(u"ColumnMoney"_s));
+    const QString empty = u"Категория : "_s, rent = u"Категория : Аренда"_s, sales = u"Категория : Продажи"_s;
+    m_table->setFilter(u"isDebt = 0"_s);
+    m_table->setFiltered(true);
+    QCOMPARE(outline(), (QStringList{empty, u"    B6"_s, rent, u"    B3"_s, sales, u"    B5"_s, u"    B1"_s}));
+    m_table->setFiltered(false);
+    QCOMPARE(outline(), (QStringList{empty, u"    B6"_s, rent, u"    B7"_s, u"    B3"_s, sales, u"    B5"_s, u"    B1"_s,
+                                     u"Категория : apple"_s, u"    B2"_s, u"Категория : Zebra"_s, u"    B4"_s}));
+    // The groups closed, but the current record's, which opens to show it.
+    QCOMPARE(m_grid->groupingModel()->rowCount(), 5 + 2);
+    QCOMPARE(m_grid->recordRow(m_grid->view()->currentIndex()), m_table->recNo());
 }
 
 QTEST_MAIN(DataGridTest)

@@ -576,6 +576,10 @@ void DataGrid::setGroupColumns(const QList<int> &columns)
         if (column >= 0 && column < m_columns.size() && m_columns.at(column).visible && !valid.contains(column))
             valid << column;
     const QScopedValueRollback regrouping(m_regrouping, true);
+    // Ungrouped while the records are put in their new order, so that no groups are laid out
+    // over an order not meant for them.
+    if (!m_groups->groupColumns().isEmpty())
+        m_groups->setGroupColumns({});
     m_sort->setGroupColumns(valid);
     m_groups->setGroupColumns(valid);
     updateGroupBox();
