@@ -35,22 +35,31 @@ void GridModel::setSourceModel(QAbstractItemModel *source)
             << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); })
             << connect(source, &QAbstractItemModel::modelReset, this, [this] {
                    resolveFields();
+                   countRows();
                    endResetModel();
                })
             << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
                        [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); })
-            << connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); })
+            << connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
+                   countRows();
+                   endInsertRows();
+               })
             << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                        [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); })
-            << connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); })
+            << connect(source, &QAbstractItemModel::rowsRemoved, this, [this] {
+                   countRows();
+                   endRemoveRows();
+               })
             << connect(source, &QAbstractItemModel::dataChanged, this, &GridModel::forwardDataChanged)
             << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { Q_EMIT layoutAboutToBeChanged(); })
             << connect(source, &QAbstractItemModel::layoutChanged, this, [this] {
                    resolveFields();
+                   countRows();
                    Q_EMIT layoutChanged();
                });
     }
     resolveFields();
+    countRows();
     endResetModel();
 }
 
@@ -373,7 +382,7 @@ QModelIndex GridModel::parent(const QModelIndex &) const
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->rowCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const

@@ -102,8 +102,11 @@ private:
     std::vector<qint64> lookupOrderKeys(int column, bool byText) const;
     std::vector<qint64> textOrderKeys(int field, bool byText) const;
 
+    void countRows() { m_rowCount = sourceModel() ? sourceModel()->rowCount() : 0; }
+
     QList<GridColumn> m_columns;
     QVector<int> m_fields;
+    int m_rowCount = 0; ///< the source's, kept as it changes: asked for at every index
     QList<QMetaObject::Connection> m_connections;
     bool m_editing = true;
     QPointer<GridStyle> m_evenStyle;
