@@ -359,6 +359,8 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
                   [] { insertOneRecord(); timed([] {}); });
     bench.measure("insertpost", "insert and post one record (with its line)", [] { insertOneRecord(); });
 
+    // The records the bench added go, so that the next run finds the same file.
+    PursoForm->MainADOConnection->execute(u"DELETE FROM MoneyTable WHERE BillNo = 'bench'"_s);
     FilterForm->hide();
     delete FilterForm;
     FilterForm = nullptr;

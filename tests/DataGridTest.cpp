@@ -15,6 +15,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void groupsStartClosedAndOpenOneByOne();
     void insertAndDeleteWhileGrouped();
     void filterChangeWhileGrouped();
+    void lookupListChangeRepaintsOnce();
 
 private:
     void makeMoneyGrid();
@@ -626,6 +628,20 @@ void DataGridTest::filterChangeWhileGrouped()
     // The groups closed, but the current record's, which opens to show it.
     QCOMPARE(m_grid->groupingModel()->rowCount(), 5 + 2);
     QCOMPARE(m_grid->recordRow(m_grid->view()->currentIndex()), m_table->recNo());
+}
+
+void DataGridTest::lookupListChangeRepaintsOnce()
+{
+    makeMoneyGrid();
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnClient"_s)});
+    m_grid->groupingModel()->setExpanded(0, true);
+    QSignalSpy changed(m_grid->view()->model(), &QAbstractItemModel::dataChanged);
+    m_other->execute(u"UPDATE Clients SET Name = 'Альфа' WHERE ClientID = 2"_s);
+    m_clients->requery();
+    // One signal for the whole column, not one per record; the cells show the new name.
+    QCOMPARE(changed.size(), 1);
+    const int client = m_grid->columnIndex(u"ColumnClient"_s);
+    QCOMPARE(m_grid->model()->index(2, client).data().toString(), u"Альфа"_s);
 }
 
 QTEST_MAIN(DataGridTest)
