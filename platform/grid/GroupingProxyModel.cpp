@@ -178,6 +178,11 @@ void GroupingProxyModel::forEachRowExpanded(
 void GroupingProxyModel::rebuild()
 {
     m_groups = buildGroups();
+    layOutRows();
+}
+
+void GroupingProxyModel::layOutRows()
+{
     m_rows.clear();
     for (int top : m_groups.top) {
         m_rows.push_back(-top - 1);
@@ -255,7 +260,7 @@ void GroupingProxyModel::reveal(int sourceRow)
         path << valueText(source->index(sourceRow, column));
         m_expanded.insert(path.join(QChar(0x1f)));
     }
-    rebuild();
+    layOutRows();
     endResetModel();
 }
 

@@ -91,6 +91,8 @@ private:
     void appendContent(const Groups &groups, int group, std::vector<int> &rows, bool allExpanded) const;
     int groupAt(int row) const { return -m_rows[size_t(row)] - 1; }
     void rebuild();
+    /// The rows shown, from the groups made and the expanded ones.
+    void layOutRows();
     void beginRebuild();
     void endRebuild();
     void updateMaps() const;
