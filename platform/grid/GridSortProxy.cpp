@@ -5,6 +5,9 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 template<typename T>
@@ -44,32 +47,36 @@ int compareValues(const QVariant &a, const QVariant &b)
 } // namespace
 
 GridSortProxy::GridSortProxy(QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : QAbstractProxyModel(parent)
 {
-    // A record moves to its sorted place when the grid is sorted again, not while it is typed in.
-    setDynamicSortFilter(false);
 }
 
 void GridSortProxy::setSourceModel(QAbstractItemModel *source)
 {
+    beginResetModel();
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
-    dropKeys();
-    // Any change of the records makes the keys stale; they are worked out again at the next sort.
-    // Connected before the base class, so that the keys are gone before it reorders.
+    QAbstractProxyModel::setSourceModel(source);
     if (source) {
-        m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &GridSortProxy::dropKeys)
-                      << connect(source, &QAbstractItemModel::modelReset, this, &GridSortProxy::dropKeys)
-                      << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, &GridSortProxy::dropKeys)
-                      << connect(source, &QAbstractItemModel::rowsInserted, this, &GridSortProxy::dropKeys)
-                      << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &GridSortProxy::dropKeys)
-                      << connect(source, &QAbstractItemModel::rowsRemoved, this, &GridSortProxy::dropKeys)
-                      << connect(source, &QAbstractItemModel::dataChanged, this, &GridSortProxy::dropKeys)
-                      << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, &GridSortProxy::dropKeys)
-                      << connect(source, &QAbstractItemModel::layoutChanged, this, &GridSortProxy::dropKeys);
+        const auto begin = [this] { beginResetModel(); };
+        const auto end = [this] {
+            order();
+            endResetModel();
+        };
+        m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, begin)
+                      << connect(source, &QAbstractItemModel::modelReset, this, end)
+                      << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, begin)
+                      << connect(source, &QAbstractItemModel::layoutChanged, this, end)
+                      << connect(source, &QAbstractItemModel::rowsInserted, this,
+                                 [this](const QModelIndex &, int first, int last) { insertRows(first, last); })
+                      << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                                 [this](const QModelIndex &, int first, int last) { removeRows(first, last); })
+                      << connect(source, &QAbstractItemModel::dataChanged, this, &GridSortProxy::forwardDataChanged)
+                      << connect(source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
     }
-    QSortFilterProxyModel::setSourceModel(source);
+    order();
+    endResetModel();
 }
 
 void GridSortProxy::setGroupColumns(const QList<int> &columns)
@@ -87,15 +94,126 @@ void GridSortProxy::setSortColumn(int column, Qt::SortOrder order)
 
 void GridSortProxy::apply()
 {
-    dropKeys();
-    if (m_groupColumns.isEmpty() && m_sortColumn < 0) {
-        sort(-1);
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList persistent = persistentIndexList();
+    QList<QPair<int, int>> sourceCells;
+    for (const QModelIndex &index : persistent)
+        sourceCells << QPair<int, int>(mapToSource(index).row(), index.column());
+    order();
+    QModelIndexList moved;
+    for (const auto &[row, column] : std::as_const(sourceCells))
+        moved << (row < 0 ? QModelIndex() : mapFromSource(sourceModel()->index(row, column)));
+    changePersistentIndexList(persistent, moved);
+    Q_EMIT layoutChanged();
+}
+
+void GridSortProxy::order()
+{
+    const auto *model = qobject_cast<const GridModel *>(sourceModel());
+    const int count = sourceModel() ? sourceModel()->rowCount() : 0;
+    m_rows.resize(size_t(count));
+    std::iota(m_rows.begin(), m_rows.end(), 0);
+    m_positionsStale = true;
+    if (!model || (m_groupColumns.isEmpty() && m_sortColumn < 0))
+        return;
+    // One key per record for each compared column, then one stable sort of the rows.
+    std::vector<std::vector<qint64>> keys;
+    for (int column : std::as_const(m_groupColumns))
+        keys.push_back(model->orderKeys(column));
+    if (m_sortColumn >= 0)
+        keys.push_back(model->orderKeys(m_sortColumn));
+    const size_t grouped = size_t(m_groupColumns.size());
+    const bool ascending = m_order == Qt::AscendingOrder;
+    if (keys.size() == 1) {
+        const std::vector<qint64> &k = keys.front();
+        if (grouped == 1 || ascending)
+            std::stable_sort(m_rows.begin(), m_rows.end(), [&k](int l, int r) { return k[size_t(l)] < k[size_t(r)]; });
+        else
+            std::stable_sort(m_rows.begin(), m_rows.end(), [&k](int l, int r) { return k[size_t(r)] < k[size_t(l)]; });
         return;
     }
-    // The comparison below looks at every key itself; the base class only needs a column and
-    // the direction. Ascending keeps the groups' own order whatever the user's direction.
-    invalidate();
-    sort(m_sortColumn >= 0 ? m_sortColumn : m_groupColumns.first(), Qt::AscendingOrder);
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&keys, grouped, ascending](int l, int r) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const qint64 a = keys[i][size_t(l)];
+            const qint64 b = keys[i][size_t(r)];
+            if (a != b)
+                return i < grouped || ascending ? a < b : b < a;
+        }
+        return false;
+    });
+}
+
+void GridSortProxy::insertRows(int first, int last)
+{
+    // The rows after the new ones move down; the new ones go where a search by data set position
+    // over the rows shown finds their place (the end of the list for rows added at the end).
+    const int added = last - first + 1;
+    for (int &row : m_rows)
+        if (row >= first)
+            row += added;
+    int low = 0;
+    int high = int(m_rows.size()) - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        if (first < m_rows[size_t(middle)])
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    beginInsertRows({}, low, low + added - 1);
+    std::vector<int> rows(static_cast<size_t>(added), 0);
+    std::iota(rows.begin(), rows.end(), first);
+    m_rows.insert(m_rows.begin() + low, rows.begin(), rows.end());
+    m_positionsStale = true;
+    endInsertRows();
+}
+
+void GridSortProxy::removeRows(int first, int last)
+{
+    for (int source = last; source >= first; --source) {
+        const QModelIndex shown = mapFromSource(sourceModel()->index(source, 0));
+        if (!shown.isValid())
+            continue;
+        beginRemoveRows({}, shown.row(), shown.row());
+        m_rows.erase(m_rows.begin() + shown.row());
+        m_positionsStale = true;
+        endRemoveRows();
+    }
+    const int removed = last - first + 1;
+    for (int &row : m_rows)
+        if (row > last)
+            row -= removed;
+    m_positionsStale = true;
+}
+
+void GridSortProxy::forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                       const QList<int> &roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid() || m_rows.empty())
+        return;
+    if (topLeft.row() == bottomRight.row()) {
+        const QModelIndex shown = mapFromSource(topLeft);
+        if (shown.isValid())
+            Q_EMIT dataChanged(shown, index(shown.row(), bottomRight.column()), roles);
+        return;
+    }
+    Q_EMIT dataChanged(index(0, topLeft.column()), index(int(m_rows.size()) - 1, bottomRight.column()), roles);
+}
+
+void GridSortProxy::updatePositions() const
+{
+    if (!m_positionsStale)
+        return;
+    m_positionsStale = false;
+    m_positions.assign(m_rows.size(), -1);
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        if (size_t(m_rows[row]) < m_positions.size())
+            m_positions[size_t(m_rows[row])] = int(row);
+}
+
+std::vector<int> GridSortProxy::sourceRows() const
+{
+    return m_rows;
 }
 
 int GridSortProxy::compareCells(const QModelIndex &left, const QModelIndex &right)
@@ -103,41 +221,41 @@ int GridSortProxy::compareCells(const QModelIndex &left, const QModelIndex &righ
     return compareValues(left.data(GridModel::SortRole), right.data(GridModel::SortRole));
 }
 
-std::vector<int> GridSortProxy::sourceRows() const
+QModelIndex GridSortProxy::index(int row, int column, const QModelIndex &parent) const
 {
-    std::vector<int> rows(size_t(this->rowCount()), 0);
-    for (int row = 0; row < rowCount(); ++row)
-        rows[size_t(row)] = mapToSource(index(row, 0)).row();
-    return rows;
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return {};
+    return createIndex(row, column);
 }
 
-const std::vector<std::vector<qint64>> &GridSortProxy::keys() const
+QModelIndex GridSortProxy::parent(const QModelIndex &) const
 {
-    const auto *model = qobject_cast<const GridModel *>(sourceModel());
-    const size_t rows = size_t(model ? model->rowCount() : 0);
-    if (!m_keys.empty() && m_keys.front().size() == rows)
-        return m_keys;
-    m_keys.clear();
-    QList<int> columns = m_groupColumns;
-    if (m_sortColumn >= 0)
-        columns << m_sortColumn;
-    for (int column : std::as_const(columns))
-        m_keys.push_back(model ? model->orderKeys(column) : std::vector<qint64>());
-    return m_keys;
+    return {};
 }
 
-bool GridSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+int GridSortProxy::rowCount(const QModelIndex &parent) const
 {
-    const std::vector<std::vector<qint64>> &all = keys();
-    const size_t l = size_t(left.row());
-    const size_t r = size_t(right.row());
-    const size_t grouped = size_t(m_groupColumns.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        const std::vector<qint64> &column = all[i];
-        if (l >= column.size() || r >= column.size() || column[l] == column[r])
-            continue;
-        const bool less = column[l] < column[r];
-        return i < grouped || m_order == Qt::AscendingOrder ? less : !less;
-    }
-    return false;
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridSortProxy::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+}
+
+QModelIndex GridSortProxy::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid() || !sourceModel() || size_t(proxyIndex.row()) >= m_rows.size())
+        return {};
+    return sourceModel()->index(m_rows[size_t(proxyIndex.row())], proxyIndex.column());
+}
+
+QModelIndex GridSortProxy::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid())
+        return {};
+    updatePositions();
+    const size_t source = size_t(sourceIndex.row());
+    const int row = source < m_positions.size() ? m_positions[source] : -1;
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
 }

@@ -1,11 +1,9 @@
 #pragma once
 
+#include <QAbstractProxyModel>
 #include <QList>
-#include <QSortFilterProxyModel>
 
 #include <vector>
-
-class GridModel;
 
 /// Orders a grid's records: first by the grouped columns (each group in ascending order), then by
 /// the column the user sorted by, in the user's direction; records that compare equal keep the
@@ -15,7 +13,11 @@ class GridModel;
 /// order), the value of anything else (numbers, amounts and dates by value). An empty cell comes
 /// before every value. Each sort compares keys that GridModel works out once per column from the
 /// records' typed values.
-class GridSortProxy : public QSortFilterProxyModel
+///
+/// The order is made when the sorting or the grouping changes and when the records are read
+/// anew; a record added meanwhile is placed among the others by its place in the data set, and a
+/// changed one stays where it is, so that nothing moves while the user types.
+class GridSortProxy : public QAbstractProxyModel
 {
     Q_OBJECT
 public:
@@ -37,19 +39,27 @@ public:
     /// <0, 0 or >0 as the cells compare.
     static int compareCells(const QModelIndex &left, const QModelIndex &right);
 
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
 
 private:
     void apply();
-    void dropKeys() { m_keys.clear(); }
-    /// The keys of the compared columns (grouped ones, then the user's), worked out on demand.
-    const std::vector<std::vector<qint64>> &keys() const;
-
-    mutable std::vector<std::vector<qint64>> m_keys;
-    QList<QMetaObject::Connection> m_connections;
+    /// The source rows from the top in the data set's order, then sorted.
+    void order();
+    void insertRows(int first, int last);
+    void removeRows(int first, int last);
+    void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void updatePositions() const;
 
     QList<int> m_groupColumns;
     int m_sortColumn = -1;
     Qt::SortOrder m_order = Qt::AscendingOrder;
+    std::vector<int> m_rows; ///< the source row shown at each row
+    mutable std::vector<int> m_positions; ///< the row showing each source row
+    mutable bool m_positionsStale = true;
+    QList<QMetaObject::Connection> m_connections;
 };
