@@ -79,6 +79,8 @@ private:
     QByteArray globals(const QList<quint32> &sheetOffsets) const;
     QByteArray sheetStream(const Sheet &sheet, bool first) const;
     QByteArray sharedStrings() const;
+    /// The workbook stream: the globals, then each sheet.
+    QList<QByteArray> streamParts() const;
 
     QList<Sheet> m_sheets;
     QStringList m_strings;
