@@ -124,9 +124,12 @@ void GridSortProxy::order()
         keys.push_back(model->orderKeys(m_sortColumn));
     const size_t grouped = size_t(m_groupColumns.size());
     const bool ascending = m_order == Qt::AscendingOrder;
-    if (keys.size() == 1) {
-        const std::vector<qint64> &k = keys.front();
-        if (grouped == 1 || ascending)
+    // One key, given or folded from several, sorts fastest.
+    std::vector<qint64> combined;
+    const bool folded = keys.size() > 1 && combineKeys(keys, grouped, ascending, combined);
+    if (folded || keys.size() == 1) {
+        const std::vector<qint64> &k = folded ? combined : keys.front();
+        if (folded || grouped == 1 || ascending)
             std::stable_sort(m_rows.begin(), m_rows.end(), [&k](int l, int r) { return k[size_t(l)] < k[size_t(r)]; });
         else
             std::stable_sort(m_rows.begin(), m_rows.end(), [&k](int l, int r) { return k[size_t(r)] < k[size_t(l)]; });
@@ -141,6 +144,40 @@ void GridSortProxy::order()
         }
         return false;
     });
+}
+
+bool GridSortProxy::combineKeys(const std::vector<std::vector<qint64>> &keys, size_t grouped, bool ascending,
+                                std::vector<qint64> &combined)
+{
+    // Several keys make one when their spans multiplied stay within range: outer keys weigh
+    // more, and a key sorted downwards counts from its top.
+    if (keys.empty() || keys.front().empty())
+        return false;
+    const size_t rows = keys.front().size();
+    struct Span
+    {
+        qint64 low;
+        qint64 high;
+    };
+    std::vector<Span> spans;
+    __int128 product = 1;
+    for (const std::vector<qint64> &k : keys) {
+        const auto [low, high] = std::minmax_element(k.begin(), k.end());
+        const __int128 span = __int128(*high) - __int128(*low) + 1;
+        product *= span;
+        if (product > (__int128(1) << 62))
+            return false;
+        spans.push_back({*low, *high});
+    }
+    combined.assign(rows, 0);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const qint64 span = spans[i].high - spans[i].low + 1;
+        const bool up = i < grouped || ascending;
+        const std::vector<qint64> &k = keys[i];
+        for (size_t row = 0; row < rows; ++row)
+            combined[row] = combined[row] * span + (up ? k[row] - spans[i].low : spans[i].high - k[row]);
+    }
+    return true;
 }
 
 void GridSortProxy::insertRows(int first, int last)

@@ -50,6 +50,9 @@ private:
     void apply();
     /// The source rows from the top in the data set's order, then sorted.
     void order();
+    /// Folds the keys into one ascending key per row, when their spans allow.
+    static bool combineKeys(const std::vector<std::vector<qint64>> &keys, size_t grouped, bool ascending,
+                            std::vector<qint64> &combined);
     void insertRows(int first, int last);
     void removeRows(int first, int last);
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
