@@ -129,7 +129,10 @@ void GridSortProxy::order()
     const bool folded = keys.size() > 1 && combineKeys(keys, grouped, ascending, combined);
     if (folded || keys.size() == 1) {
         const std::vector<qint64> &k = folded ? combined : keys.front();
-        if (folded || grouped == 1 || ascending)
+        const bool up = folded || grouped == 1 || ascending;
+        if (countingSort(k, up))
+            return;
+        if (up)
             std::stable_sort(m_rows.begin(), m_rows.end(), [&k](int l, int r) { return k[size_t(l)] < k[size_t(r)]; });
         else
             std::stable_sort(m_rows.begin(), m_rows.end(), [&k](int l, int r) { return k[size_t(r)] < k[size_t(l)]; });
@@ -144,6 +147,28 @@ void GridSortProxy::order()
         }
         return false;
     });
+}
+
+bool GridSortProxy::countingSort(const std::vector<qint64> &keys, bool ascending)
+{
+    // Keys of a narrow span (list entries, flags, days) are counted rather than compared; the
+    // rows of each key keep their order.
+    if (keys.empty())
+        return false;
+    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+    const __int128 span = __int128(*high) - __int128(*low) + 1;
+    if (span > std::max<__int128>(1 << 16, __int128(keys.size())))
+        return false;
+    const auto slot = [&, low = *low, high = *high](qint64 key) {
+        return size_t(ascending ? key - low : high - key);
+    };
+    std::vector<int> starts(size_t(span) + 1, 0);
+    for (qint64 key : keys)
+        ++starts[slot(key) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    for (size_t row = 0; row < keys.size(); ++row)
+        m_rows[size_t(starts[slot(keys[row])]++)] = int(row);
+    return true;
 }
 
 bool GridSortProxy::combineKeys(const std::vector<std::vector<qint64>> &keys, size_t grouped, bool ascending,

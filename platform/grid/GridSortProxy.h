@@ -53,6 +53,8 @@ private:
     /// Folds the keys into one ascending key per row, when their spans allow.
     static bool combineKeys(const std::vector<std::vector<qint64>> &keys, size_t grouped, bool ascending,
                             std::vector<qint64> &combined);
+    /// Orders the rows by one key when its span is narrow; false when it is not.
+    bool countingSort(const std::vector<qint64> &keys, bool ascending);
     void insertRows(int first, int last);
     void removeRows(int first, int last);
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
