@@ -306,8 +306,6 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
                   [&] { grid->sortBy(-1); timed([] {}); });
     bench.measure("sortdate", "sort by the date column", [&] { grid->sortBy(column("Data")); },
                   [&] { grid->sortBy(-1); timed([] {}); });
-    bench.measure("sortbill", "sort by the bill column (text)", [&] { grid->sortBy(column("BillNo")); },
-                  [&] { grid->sortBy(-1); timed([] {}); });
     grid->sortBy(-1);
     bench.measure("clearplain", "clear the filter, not grouped", [] { setPersonFilter(false); },
                   [] { setPersonFilter(true); timed([] {}); });
@@ -354,6 +352,12 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
     printPeak("after an export");
     clearDates();
     timed([] {});
+
+    // Last, as its sort keys of every distinct text raise the peak above the window's own.
+    bench.measure("sortbill", "sort by the bill column (text)", [&] { grid->sortBy(column("BillNo")); },
+                  [&] { grid->sortBy(-1); timed([] {}); });
+    grid->sortBy(-1);
+    printPeak("after a sort by a text column");
 
     bench.measure("balance", "balance line after one insert", [] { PursoForm->UpdateBalans(); },
                   [] { insertOneRecord(); timed([] {}); });
