@@ -1,50 +1,10 @@
 #include "GridSortProxy.h"
 
 #include "GridModel.h"
-#include "Value.h"
-
-#include <QDate>
 
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
-template<typename T>
-int order(const T &a, const T &b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    const bool aNull = !a.isValid() || a.isNull();
-    const bool bNull = !b.isValid() || b.isNull();
-    if (aNull || bNull)
-        return order(!aNull, !bNull);
-    const int currencyType = qMetaTypeId<db::Currency>();
-    if (a.userType() == currencyType || b.userType() == currencyType)
-        return order(db::Value::fromVariant(a).toCurrency(), db::Value::fromVariant(b).toCurrency());
-    switch (a.typeId()) {
-    case QMetaType::QString:
-        return QString::localeAwareCompare(a.toString(), b.toString());
-    case QMetaType::QDate:
-        return order(a.toDate(), b.toDate());
-    case QMetaType::Bool:
-        return order(a.toBool(), b.toBool());
-    default:
-        break;
-    }
-    bool aNumber = false;
-    bool bNumber = false;
-    const qint64 x = a.toLongLong(&aNumber);
-    const qint64 y = b.toLongLong(&bNumber);
-    if (aNumber && bNumber)
-        return order(x, y);
-    return QString::localeAwareCompare(a.toString(), b.toString());
-}
-
-} // namespace
 
 GridSortProxy::GridSortProxy(QObject *parent)
     : QAbstractProxyModel(parent)
@@ -276,11 +236,6 @@ void GridSortProxy::updatePositions() const
 std::vector<int> GridSortProxy::sourceRows() const
 {
     return m_rows;
-}
-
-int GridSortProxy::compareCells(const QModelIndex &left, const QModelIndex &right)
-{
-    return compareValues(left.data(GridModel::SortRole), right.data(GridModel::SortRole));
 }
 
 QModelIndex GridSortProxy::index(int row, int column, const QModelIndex &parent) const

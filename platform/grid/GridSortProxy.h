@@ -36,9 +36,6 @@ public:
     /// The source row of each row, top to bottom.
     std::vector<int> sourceRows() const;
 
-    /// <0, 0 or >0 as the cells compare.
-    static int compareCells(const QModelIndex &left, const QModelIndex &right);
-
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
