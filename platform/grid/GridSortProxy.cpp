@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <numeric>
 
-
 GridSortProxy::GridSortProxy(QObject *parent)
     : QAbstractProxyModel(parent)
 {
