@@ -15,7 +15,6 @@
 #include "DatabaseSettings.h"
 #include "DateEdit.h"
 #include "DbError.h"
-#include "GridExcelExport.h"
 #include "GridModel.h"
 #include "GroupingProxyModel.h"
 #include "LookupComboBox.h"
@@ -307,8 +306,6 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
                   [&] { grid->sortBy(-1); timed([] {}); });
     bench.measure("sortdate", "sort by the date column", [&] { grid->sortBy(column("Data")); },
                   [&] { grid->sortBy(-1); timed([] {}); });
-    bench.measure("sortbill", "sort by the bill column (text)", [&] { grid->sortBy(column("BillNo")); },
-                  [&] { grid->sortBy(-1); timed([] {}); });
     grid->sortBy(-1);
     bench.measure("clearplain", "clear the filter, not grouped", [] { setPersonFilter(false); },
                   [] { setPersonFilter(true); timed([] {}); });
@@ -348,17 +345,26 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
     const QString sheet = QDir(folder).filePath(u"bench-export.xls"_s);
     char label[64];
     std::snprintf(label, sizeof label, "export of %d rows", exported);
-    bench.measure("export", label, [&] { GridExcelExport::write(sheet, grid->exportView()); });
+    FilterForm->saveDialog = [&sheet](QWidget *, const QString &) { return sheet; };
+    bench.measure("export", label, [] { FilterForm->ExportButtonClick(); });
     std::printf("%-44s %10lld KB\n", "  the sheet's file size", QFileInfo(sheet).size() / 1024);
     QFile::remove(sheet);
     printPeak("after an export");
     clearDates();
     timed([] {});
 
+    // Last, as its sort keys of every distinct text raise the peak above the window's own.
+    bench.measure("sortbill", "sort by the bill column (text)", [&] { grid->sortBy(column("BillNo")); },
+                  [&] { grid->sortBy(-1); timed([] {}); });
+    grid->sortBy(-1);
+    printPeak("after a sort by a text column");
+
     bench.measure("balance", "balance line after one insert", [] { PursoForm->UpdateBalans(); },
                   [] { insertOneRecord(); timed([] {}); });
     bench.measure("insertpost", "insert and post one record (with its line)", [] { insertOneRecord(); });
 
+    // The records the bench added go, so that the next run finds the same file.
+    PursoForm->MainADOConnection->execute(u"DELETE FROM MoneyTable WHERE BillNo = 'bench'"_s);
     FilterForm->hide();
     delete FilterForm;
     FilterForm = nullptr;

@@ -273,5 +273,5 @@ void TFilterForm::ExportButtonClick()
     if (name.isEmpty())
         return;
     m_saveFileName = name;
-    GridExcelExport::write(name, FiltercxGrid->exportView());
+    GridExcelExport::write(name, FiltercxGrid->exportStream());
 }

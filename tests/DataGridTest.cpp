@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void nestedGroupsListTheirRecords();
     void groupsStartClosedAndOpenOneByOne();
     void insertAndDeleteWhileGrouped();
+    void filterChangeWhileGrouped();
+    void lookupListChangeRepaintsOnce();
 
 private:
     void makeMoneyGrid();
@@ -698,6 +701,37 @@ void DataGridTest::insertAndDeleteWhileGrouped()
     QCOMPARE(outline(), (QStringList{rent, u"    N1"_s, u"    B3"_s, u"    B7"_s, sales, u"    B5"_s, apple,
                                      u"    B2"_s, zebra, u"    B4"_s}));
     QVERIFY(groups->isExpanded(0));
+}
+
+void DataGridTest::filterChangeWhileGrouped()
+{
+    makeMoneyGrid();
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnCategory"_s)});
+    m_grid->sortBy(m_grid->columnIndex(u"ColumnMoney"_s));
+    const QString empty = u"Категория : "_s, rent = u"Категория : Аренда"_s, sales = u"Категория : Продажи"_s;
+    m_table->setFilter(u"isDebt = 0"_s);
+    m_table->setFiltered(true);
+    QCOMPARE(outline(), (QStringList{empty, u"    B6"_s, rent, u"    B3"_s, sales, u"    B5"_s, u"    B1"_s}));
+    m_table->setFiltered(false);
+    QCOMPARE(outline(), (QStringList{empty, u"    B6"_s, rent, u"    B7"_s, u"    B3"_s, sales, u"    B5"_s, u"    B1"_s,
+                                     u"Категория : apple"_s, u"    B2"_s, u"Категория : Zebra"_s, u"    B4"_s}));
+    // The groups closed, but the current record's, which opens to show it.
+    QCOMPARE(m_grid->groupingModel()->rowCount(), 5 + 2);
+    QCOMPARE(m_grid->recordRow(m_grid->view()->currentIndex()), m_table->recNo());
+}
+
+void DataGridTest::lookupListChangeRepaintsOnce()
+{
+    makeMoneyGrid();
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnClient"_s)});
+    m_grid->groupingModel()->setExpanded(0, true);
+    QSignalSpy changed(m_grid->view()->model(), &QAbstractItemModel::dataChanged);
+    m_other->execute(u"UPDATE Clients SET Name = 'Альфа' WHERE ClientID = 2"_s);
+    m_clients->requery();
+    // One signal for the whole column, not one per record; the cells show the new name.
+    QCOMPARE(changed.size(), 1);
+    const int client = m_grid->columnIndex(u"ColumnClient"_s);
+    QCOMPARE(m_grid->model()->index(2, client).data().toString(), u"Альфа"_s);
 }
 
 QTEST_MAIN(DataGridTest)

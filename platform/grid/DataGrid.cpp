@@ -121,6 +121,19 @@ void DataGrid::installProxies()
     m_sort = new GridSortProxy(this);
     m_sort->setSourceModel(m_model);
     m_groups = new GroupingProxyModel(this);
+    m_groups->setKeyFunction([this](const QList<int> &columns) {
+        // The grid model's keys by record, put in the sorted order.
+        const std::vector<int> records = m_sort->sourceRows();
+        std::vector<std::vector<qint64>> keys;
+        for (int column : columns) {
+            const std::vector<qint64> byRecord = m_model->textKeys(column);
+            std::vector<qint64> sorted(records.size());
+            for (size_t row = 0; row < records.size(); ++row)
+                sorted[row] = byRecord[size_t(records[row])];
+            keys.push_back(std::move(sorted));
+        }
+        return keys;
+    });
     m_groups->setSourceModel(m_sort);
     QItemSelectionModel *old = m_view->selectionModel();
     connectModel();
@@ -567,6 +580,10 @@ void DataGrid::setGroupColumns(const QList<int> &columns)
         if (column >= 0 && column < m_columns.size() && m_columns.at(column).visible && !valid.contains(column))
             valid << column;
     const QScopedValueRollback regrouping(m_regrouping, true);
+    // Ungrouped while the records are put in their new order, so that no groups are laid out
+    // over an order not meant for them.
+    if (!m_groups->groupColumns().isEmpty())
+        m_groups->setGroupColumns({});
     m_sort->setGroupColumns(valid);
     m_groups->setGroupColumns(valid);
     updateGroupBox();
@@ -636,4 +653,9 @@ void DataGrid::headerClicked(int column)
 GridExport DataGrid::exportView() const
 {
     return GridExportBuilder::build(m_view->horizontalHeader(), m_columns, m_model, m_sort, m_groups);
+}
+
+GridExportStream DataGrid::exportStream() const
+{
+    return GridExportBuilder::stream(m_view->horizontalHeader(), m_columns, m_model, m_sort, m_groups);
 }

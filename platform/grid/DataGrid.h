@@ -102,6 +102,8 @@ public:
 
     /// The view as shown, with every group expanded: see GridExport.
     GridExport exportView() const;
+    /// The same, made row by row as it is read (see GridExportStream); valid while the grid is.
+    GridExportStream exportStream() const;
 
     void setStyles(GridStyle *background, GridStyle *contentEven, GridStyle *contentOdd);
 

@@ -13,20 +13,6 @@ constexpr int MinColumnWidth = 8;
 constexpr int MaxColumnWidth = 60;
 constexpr XlsWriter::Style Bold{.bold = true};
 
-QList<int> columnWidths(const GridExport &view)
-{
-    QList<int> widths;
-    for (const QString &caption : view.captions)
-        widths.append(std::max(MinColumnWidth, int(caption.size()) + 2));
-    for (const GridExportRow &row : view.rows) {
-        for (int i = 0; i < row.cells.size() && i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], int(row.cells[i].text.size()) + 2);
-    }
-    for (int &width : widths)
-        width = std::min(width, MaxColumnWidth);
-    return widths;
-}
-
 void writeCell(XlsWriter &book, int row, int column, const GridExportCell &cell)
 {
     const QVariant &value = cell.value;
@@ -46,10 +32,16 @@ void writeCell(XlsWriter &book, int row, int column, const GridExportCell &cell)
     }
 }
 
+// Writes the rows as they come, a new sheet under the header row whenever one is full; the
+// columns' widths follow the longest text of the whole view and are set on every sheet at the end.
 class SheetFiller
 {
 public:
-    SheetFiller(XlsWriter &book, const GridExport &view) : m_book(book), m_view(view), m_widths(columnWidths(view)) {}
+    SheetFiller(XlsWriter &book, const QStringList &captions) : m_book(book), m_captions(captions)
+    {
+        for (const QString &caption : captions)
+            m_widths.append(std::max(MinColumnWidth, int(caption.size()) + 2));
+    }
 
     void add(const GridExportRow &row)
     {
@@ -59,8 +51,11 @@ public:
             m_book.writeText(m_row, 0, row.groupText, {.bold = true, .indent = std::min(row.groupLevel, 15)});
         } else {
             const int columns = std::min<int>(int(row.cells.size()), XlsWriter::MaxColumns);
-            for (int i = 0; i < columns; ++i)
+            for (int i = 0; i < columns; ++i) {
                 writeCell(m_book, m_row, i, row.cells[i]);
+                if (i < m_widths.size())
+                    m_widths[i] = std::max(m_widths[i], int(row.cells[i].text.size()) + 2);
+            }
         }
         ++m_row;
     }
@@ -68,17 +63,23 @@ public:
     void startSheet()
     {
         m_book.addSheet(QStringLiteral("Лист%1").arg(m_book.sheetCount() + 1));
-        const int columns = std::min<int>(int(m_view.captions.size()), XlsWriter::MaxColumns);
-        for (int i = 0; i < columns; ++i) {
-            m_book.setColumnWidth(i, m_widths[i]);
-            m_book.writeText(0, i, m_view.captions[i], Bold);
-        }
+        const int columns = std::min<int>(int(m_captions.size()), XlsWriter::MaxColumns);
+        for (int i = 0; i < columns; ++i)
+            m_book.writeText(0, i, m_captions[i], Bold);
         m_row = 1;
+    }
+
+    void setWidths()
+    {
+        const int columns = std::min<int>(int(m_captions.size()), XlsWriter::MaxColumns);
+        for (int sheet = 0; sheet < m_book.sheetCount(); ++sheet)
+            for (int i = 0; i < columns; ++i)
+                m_book.setColumnWidth(sheet, i, std::min(m_widths[i], MaxColumnWidth));
     }
 
 private:
     XlsWriter &m_book;
-    const GridExport &m_view;
+    const QStringList &m_captions;
     QList<int> m_widths;
     int m_row = 0;
 };
@@ -95,11 +96,19 @@ QString GridExcelExport::xlsFileName(const QString &fileName)
 
 void GridExcelExport::write(const QString &fileName, const GridExport &view)
 {
+    write(fileName, GridExportStream{view.captions, [&view](const GridExportStream::RowVisitor &visit) {
+                                         for (const GridExportRow &row : view.rows)
+                                             visit(row);
+                                     }});
+}
+
+void GridExcelExport::write(const QString &fileName, const GridExportStream &view)
+{
     XlsWriter book;
-    SheetFiller filler(book, view);
+    SheetFiller filler(book, view.captions);
     filler.startSheet();
-    for (const GridExportRow &row : view.rows)
-        filler.add(row);
+    view.forEachRow([&filler](const GridExportRow &row) { filler.add(row); });
+    filler.setWidths();
     const QString xlsName = xlsFileName(fileName);
     QString reason;
     if (!book.save(xlsName, &reason))

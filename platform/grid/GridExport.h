@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // value: QDate for date columns, db::Currency (QVariant::fromValue) for amount columns, bool for
 // yes/no columns, invalid otherwise (then the text is written).
 struct GridExportCell
@@ -31,4 +33,13 @@ struct GridExport
 {
     QStringList captions;
     QList<GridExportRow> rows;
+};
+
+// The same view handed over row by row, without holding its rows: `forEachRow` calls the visitor
+// with each row in turn, top to bottom.
+struct GridExportStream
+{
+    using RowVisitor = std::function<void(const GridExportRow &)>;
+    QStringList captions;
+    std::function<void(const RowVisitor &)> forEachRow;
 };

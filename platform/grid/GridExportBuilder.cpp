@@ -1,7 +1,13 @@
 #include "GridExportBuilder.h"
 
+#include "DataSource.h"
+#include "GridModel.h"
+#include "GridSortProxy.h"
 #include "GroupingProxyModel.h"
+#include "Localizer.h"
 #include "Value.h"
+
+#include <QAbstractProxyModel>
 
 #include <QHeaderView>
 
@@ -32,35 +38,95 @@ GridExportCell GridExportBuilder::cell(const QModelIndex &index, const GridColum
     return cell;
 }
 
+GridExportCell GridExportBuilder::recordCell(const GridModel *model, int row, int column)
+{
+    GridExportCell cell;
+    const int field = model->fieldOfColumn(column);
+    if (field < 0)
+        return cell;
+    if (model->columns().at(column).editor == GridColumn::Editor::Lookup) {
+        cell.text = model->index(row, column).data().toString();
+        return cell;
+    }
+    const db::DataSet *data = model->dataSource()->dataSet();
+    const db::FieldType type = data->fieldDefs().at(field).type;
+    const db::Value value = data->valueAt(row, field);
+    switch (type) {
+    case db::FieldType::Boolean:
+        cell.text = value.toBoolean() ? Localizer::text(QStringLiteral("cxSYes"), QStringLiteral("Да"))
+                                      : Localizer::text(QStringLiteral("cxSNo"), QStringLiteral("Нет"));
+        cell.value = value.toBoolean();
+        return cell;
+    case db::FieldType::Currency:
+        if (!value.isNull())
+            cell.value = QVariant::fromValue(value.toCurrency());
+        break;
+    case db::FieldType::Date:
+        if (!value.isNull())
+            cell.value = value.toDate();
+        break;
+    default:
+        break;
+    }
+    cell.text = db::DataSource::displayText(value, type);
+    return cell;
+}
+
 GridExport GridExportBuilder::build(const QHeaderView *header, const QList<GridColumn> &columns,
                                     const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
                                     const GroupingProxyModel *groups)
 {
+    const GridExportStream view = stream(header, columns, plainRecords, sortedRecords, groups);
     GridExport result;
+    result.captions = view.captions;
+    view.forEachRow([&result](const GridExportRow &row) { result.rows << row; });
+    return result;
+}
+
+GridExportStream GridExportBuilder::stream(const QHeaderView *header, const QList<GridColumn> &columns,
+                                           const QAbstractItemModel *plainRecords,
+                                           const QAbstractItemModel *sortedRecords, const GroupingProxyModel *groups)
+{
+    GridExportStream result;
     const QList<int> shown = exportedColumns(header, columns);
     for (int column : shown)
         result.captions << columns.at(column).caption;
-    const auto record = [&shown, &columns](const QAbstractItemModel *model, int row) {
+    result.forEachRow = [=](const GridExportStream::RowVisitor &visit) {
+        const auto *model = qobject_cast<const GridModel *>(plainRecords);
         GridExportRow line;
-        for (int column : shown)
-            line.cells << cell(model->index(row, column), columns.at(column));
-        return line;
-    };
-    if (!groups || !sortedRecords) {
-        for (int row = 0; row < plainRecords->rowCount(); ++row)
-            result.rows << record(plainRecords, row);
-        return result;
-    }
-    const QList<GroupingProxyModel::Entry> entries = groups->fullLayout();
-    for (const GroupingProxyModel::Entry &entry : entries) {
-        if (entry.level >= 0) {
-            GridExportRow group;
-            group.groupLevel = entry.level;
-            group.groupText = entry.text;
-            result.rows << group;
-        } else {
-            result.rows << record(sortedRecords, entry.sourceRow);
+        const auto record = [&](int row) {
+            line.groupLevel = -1;
+            line.groupText.clear();
+            line.cells.clear();
+            for (int column : shown)
+                line.cells << (model ? recordCell(model, row, column)
+                                     : cell(plainRecords->index(row, column), columns.at(column)));
+            visit(line);
+        };
+        if (!groups || !sortedRecords || (model && !model->dataSource())) {
+            for (int row = 0; row < plainRecords->rowCount(); ++row)
+                record(row);
+            return;
         }
-    }
+        // The records in the order shown, by their row in the plain model.
+        std::vector<int> records;
+        if (const auto *sort = qobject_cast<const GridSortProxy *>(sortedRecords)) {
+            records = sort->sourceRows();
+        } else {
+            const auto *proxy = qobject_cast<const QAbstractProxyModel *>(sortedRecords);
+            for (int row = 0; row < sortedRecords->rowCount(); ++row)
+                records.push_back(proxy ? proxy->mapToSource(sortedRecords->index(row, 0)).row() : row);
+        }
+        groups->forEachRowExpanded([&](int level, const QString &text, int sortedRow) {
+            if (level < 0) {
+                record(records[size_t(sortedRow)]);
+                return;
+            }
+            line.groupLevel = level;
+            line.groupText = text;
+            line.cells.clear();
+            visit(line);
+        });
+    };
     return result;
 }

@@ -3,6 +3,7 @@
 #include "GridColumn.h"
 #include "GridExport.h"
 
+class GridModel;
 class GroupingProxyModel;
 class QAbstractItemModel;
 class QHeaderView;
@@ -19,10 +20,16 @@ public:
     static GridExport build(const QHeaderView *header, const QList<GridColumn> &columns,
                             const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
                             const GroupingProxyModel *groups);
+    /// The same view as a stream: each row is made when it is visited. The models must outlive it.
+    static GridExportStream stream(const QHeaderView *header, const QList<GridColumn> &columns,
+                            const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
+                            const GroupingProxyModel *groups);
 
     /// One cell: its shown text and, for dates, amounts and yes/no, its value.
     static GridExportCell cell(const QModelIndex &index, const GridColumn &column);
 
 private:
+    /// A record's cell from the grid model's typed values.
+    static GridExportCell recordCell(const GridModel *model, int row, int column);
     static QList<int> exportedColumns(const QHeaderView *header, const QList<GridColumn> &columns);
 };

@@ -5,6 +5,10 @@
 #include "GridStyle.h"
 #include "Value.h"
 
+#include <QCollator>
+#include <algorithm>
+#include <limits>
+
 GridModel::GridModel(QObject *parent)
     : QAbstractProxyModel(parent)
 {
@@ -32,22 +36,31 @@ void GridModel::setSourceModel(QAbstractItemModel *source)
             << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); })
             << connect(source, &QAbstractItemModel::modelReset, this, [this] {
                    resolveFields();
+                   countRows();
                    endResetModel();
                })
             << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
                        [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); })
-            << connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); })
+            << connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
+                   countRows();
+                   endInsertRows();
+               })
             << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                        [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); })
-            << connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); })
+            << connect(source, &QAbstractItemModel::rowsRemoved, this, [this] {
+                   countRows();
+                   endRemoveRows();
+               })
             << connect(source, &QAbstractItemModel::dataChanged, this, &GridModel::forwardDataChanged)
             << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { Q_EMIT layoutAboutToBeChanged(); })
             << connect(source, &QAbstractItemModel::layoutChanged, this, [this] {
                    resolveFields();
+                   countRows();
                    Q_EMIT layoutChanged();
                });
     }
     resolveFields();
+    countRows();
     endResetModel();
 }
 
@@ -55,6 +68,7 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
     m_columns = columns;
+    m_lookupMaps.clear();
     resolveFields();
     endResetModel();
 }
@@ -98,19 +112,219 @@ db::DataSource *GridModel::lookupSource(int column) const
 
 void GridModel::lookupChanged(const QString &columnName)
 {
-    for (int c = 0; c < m_columns.size(); ++c)
-        if (m_columns.at(c).name == columnName && rowCount() > 0)
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).name != columnName)
+            continue;
+        m_lookupMaps.remove(c);
+        if (rowCount() > 0)
             Q_EMIT dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::DisplayRole, SortRole});
+    }
+}
+
+const GridModel::LookupMap *GridModel::lookupMap(int column) const
+{
+    const db::DataSource *list = lookupSource(column);
+    const db::DataSet *data = list ? list->dataSet() : nullptr;
+    if (!data || !data->isActive())
+        return nullptr;
+    auto found = m_lookupMaps.find(column);
+    if (found != m_lookupMaps.end())
+        return &found.value();
+    // The first row with a key gives its text, as a search from the top would find it.
+    LookupMap map;
+    const int keyField = data->fieldIndex(m_columns.at(column).lookupKey);
+    const int textField = data->fieldIndex(m_columns.at(column).lookupField);
+    map.numericKeys = keyField >= 0 && data->fieldDefs().at(keyField).type == db::FieldType::Integer;
+    for (int row = 0; keyField >= 0 && textField >= 0 && row < data->recordCount(); ++row) {
+        const db::Value key = data->valueAt(row, keyField);
+        if (key.isNull())
+            continue;
+        const QString text = data->valueAt(row, textField).toString();
+        if (map.numericKeys && !map.byNumber.contains(key.toInteger()))
+            map.byNumber.insert(key.toInteger(), text);
+        if (!map.byText.contains(key.toString()))
+            map.byText.insert(key.toString(), text);
+    }
+    return &m_lookupMaps.insert(column, std::move(map)).value();
+}
+
+QString GridModel::lookupText(const LookupMap &map, int field, int row) const
+{
+    const db::DataSet *data = dataSource()->dataSet();
+    const db::Value key = data->valueAt(row, field);
+    if (key.isNull())
+        return {};
+    if (map.numericKeys && data->fieldDefs().at(field).type == db::FieldType::Integer)
+        return map.byNumber.value(key.toInteger());
+    return map.byText.value(key.toString());
 }
 
 QVariant GridModel::lookupData(const QModelIndex &index) const
 {
-    const GridColumn &column = m_columns.at(index.column());
-    const db::DataSource *list = lookupSource(index.column());
-    const QModelIndex source = mapToSource(index);
-    if (!list || !source.isValid())
+    const LookupMap *map = lookupMap(index.column());
+    const int field = fieldOfColumn(index.column());
+    if (!map || field < 0 || index.row() >= rowCount())
         return QString();
-    return list->lookup(column.lookupKey, db::Value::fromVariant(source.data(Qt::EditRole)), column.lookupField);
+    return lookupText(*map, field, index.row());
+}
+
+// ---- Keys for sorting and grouping ----------------------------------------------------------
+
+namespace {
+
+constexpr qint64 EmptyKey = std::numeric_limits<qint64>::min();
+
+/// Ranks of distinct texts: in the locale's order (texts that compare equal share a rank), or
+/// when `byText`, one rank per distinct text in no particular order.
+std::vector<qint64> textRanks(const QStringList &texts, bool byText)
+{
+    std::vector<qint64> ranks(size_t(texts.size()));
+    if (byText) {
+        for (size_t i = 0; i < ranks.size(); ++i)
+            ranks[i] = qint64(i);
+        return ranks;
+    }
+    std::vector<int> order(size_t(texts.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::vector<int> compared(order.size(), 0); // each text's comparison with the one before
+    // The same comparison as QString::localeAwareCompare; many texts compare by sort keys
+    // made once each.
+    constexpr qsizetype DirectLimit = 2000;
+    if (texts.size() <= DirectLimit) {
+        const auto less = [&texts](int a, int b) { return QString::localeAwareCompare(texts[a], texts[b]) < 0; };
+        std::sort(order.begin(), order.end(), less);
+        for (size_t i = 1; i < order.size(); ++i)
+            compared[i] = QString::localeAwareCompare(texts[order[i - 1]], texts[order[i]]);
+    } else {
+        const QCollator collator;
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(order.size());
+        for (const QString &text : texts)
+            keys.push_back(collator.sortKey(text));
+        std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+        for (size_t i = 1; i < order.size(); ++i)
+            compared[i] = keys[order[i - 1]].compare(keys[order[i]]);
+    }
+    qint64 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && compared[i] != 0)
+            ++rank;
+        ranks[size_t(order[i])] = rank;
+    }
+    return ranks;
+}
+
+} // namespace
+
+std::vector<qint64> GridModel::orderKeys(int column) const
+{
+    const int field = fieldOfColumn(column);
+    if (column >= 0 && column < m_columns.size() && m_columns.at(column).editor == GridColumn::Editor::Lookup)
+        return lookupOrderKeys(column, false);
+    if (field < 0)
+        return std::vector<qint64>(size_t(rowCount()), EmptyKey);
+    const db::DataSet *data = dataSource()->dataSet();
+    const db::FieldType type = data->fieldDefs().at(field).type;
+    if (type == db::FieldType::Text)
+        return textOrderKeys(field, false);
+    std::vector<qint64> keys(size_t(this->rowCount()), 0);
+    for (int row = 0; row < rowCount(); ++row) {
+        const db::Value value = data->valueAt(row, field);
+        if (value.isNull()) {
+            keys[size_t(row)] = EmptyKey;
+            continue;
+        }
+        switch (type) {
+        case db::FieldType::Currency: keys[size_t(row)] = value.toCurrency().units(); break;
+        case db::FieldType::Date: keys[size_t(row)] = value.toDate().toJulianDay(); break;
+        case db::FieldType::Boolean: keys[size_t(row)] = value.toBoolean() ? 1 : 0; break;
+        default: keys[size_t(row)] = value.toInteger(); break;
+        }
+    }
+    return keys;
+}
+
+std::vector<qint64> GridModel::textKeys(int column) const
+{
+    const int field = fieldOfColumn(column);
+    if (column >= 0 && column < m_columns.size() && m_columns.at(column).editor == GridColumn::Editor::Lookup)
+        return lookupOrderKeys(column, true);
+    if (field < 0)
+        return std::vector<qint64>(size_t(rowCount()), 0);
+    const db::FieldType type = dataSource()->dataSet()->fieldDefs().at(field).type;
+    if (type == db::FieldType::Text)
+        return textOrderKeys(field, true);
+    std::vector<qint64> keys = orderKeys(column);
+    // A yes/no cell reads "Нет" when it is empty as when it is off.
+    if (type == db::FieldType::Boolean)
+        std::replace(keys.begin(), keys.end(), EmptyKey, qint64(0));
+    return keys;
+}
+
+std::vector<qint64> GridModel::lookupOrderKeys(int column, bool byText) const
+{
+    std::vector<qint64> keys(size_t(rowCount()), 0);
+    const LookupMap *map = lookupMap(column);
+    const int field = fieldOfColumn(column);
+    if (!map || field < 0)
+        return keys;
+    // Rank the list's texts once; every row takes its key's rank (no text: the empty one's).
+    QStringList texts{QString()};
+    QHash<QString, int> textIndex{{QString(), 0}};
+    for (const QString &text : map->byText) {
+        if (!textIndex.contains(text)) {
+            textIndex.insert(text, int(texts.size()));
+            texts << text;
+        }
+    }
+    const std::vector<qint64> ranks = textRanks(texts, byText);
+    QHash<qint64, qint64> rankOfNumber;
+    for (auto it = map->byNumber.cbegin(); it != map->byNumber.cend(); ++it)
+        rankOfNumber.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
+    QHash<QString, qint64> rankOfText;
+    for (auto it = map->byText.cbegin(); it != map->byText.cend(); ++it)
+        rankOfText.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
+    const db::DataSet *data = dataSource()->dataSet();
+    const bool numeric = map->numericKeys && data->fieldDefs().at(field).type == db::FieldType::Integer;
+    const qint64 emptyRank = ranks[0];
+    for (int row = 0; row < rowCount(); ++row) {
+        const db::Value key = data->valueAt(row, field);
+        if (key.isNull())
+            keys[size_t(row)] = emptyRank;
+        else if (numeric)
+            keys[size_t(row)] = rankOfNumber.value(key.toInteger(), emptyRank);
+        else
+            keys[size_t(row)] = rankOfText.value(key.toString(), emptyRank);
+    }
+    return keys;
+}
+
+std::vector<qint64> GridModel::textOrderKeys(int field, bool byText) const
+{
+    const db::DataSet *data = dataSource()->dataSet();
+    std::vector<qint64> keys(size_t(this->rowCount()), 0);
+    QStringList texts;
+    QHash<QString, int> textIndex;
+    for (int row = 0; row < rowCount(); ++row) {
+        const db::Value value = data->valueAt(row, field);
+        // Empty cells sort before every text, but read as the empty text.
+        if (value.isNull() && !byText) {
+            keys[size_t(row)] = -1;
+            continue;
+        }
+        const QString text = value.toString();
+        auto found = textIndex.find(text);
+        if (found == textIndex.end()) {
+            found = textIndex.insert(text, int(texts.size()));
+            texts << text;
+        }
+        keys[size_t(row)] = found.value();
+    }
+    const std::vector<qint64> ranks = textRanks(texts, byText);
+    for (qint64 &key : keys)
+        key = key < 0 ? EmptyKey : ranks[size_t(key)];
+    return keys;
 }
 
 void GridModel::setEditing(bool on)
@@ -169,7 +383,7 @@ QModelIndex GridModel::parent(const QModelIndex &) const
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->rowCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QVector>
 
+#include <vector>
+
 class GridStyle;
 
 namespace db {
@@ -52,6 +54,14 @@ public:
     /// or has no such field.
     int fieldOfColumn(int column) const;
 
+    /// One key per row that orders the rows by a column as SortRole compares its cells: empty
+    /// cells lowest, then texts in the locale's order (a lookup by the text it shows), numbers,
+    /// amounts and dates by value. Equal keys: cells that compare equal.
+    std::vector<qint64> orderKeys(int column) const;
+    /// One key per row, equal for the rows whose cells read the same (the text a group row
+    /// shows for them).
+    std::vector<qint64> textKeys(int column) const;
+
     /// The list a lookup column looks its texts up in.
     void setLookupSource(const QString &columnName, db::DataSource *source);
     db::DataSource *lookupSource(int column) const;
@@ -80,11 +90,27 @@ private:
     void lookupChanged(const QString &columnName);
     QVariant lookupData(const QModelIndex &index) const;
 
+    /// A lookup list as key -> shown text, read once and dropped when the list changes.
+    struct LookupMap
+    {
+        bool numericKeys = false;
+        QHash<qint64, QString> byNumber;
+        QHash<QString, QString> byText;
+    };
+    const LookupMap *lookupMap(int column) const;
+    QString lookupText(const LookupMap &map, int field, int row) const;
+    std::vector<qint64> lookupOrderKeys(int column, bool byText) const;
+    std::vector<qint64> textOrderKeys(int field, bool byText) const;
+
+    void countRows() { m_rowCount = sourceModel() ? sourceModel()->rowCount() : 0; }
+
     QList<GridColumn> m_columns;
     QVector<int> m_fields;
+    int m_rowCount = 0; ///< the source's, kept as it changes: asked for at every index
     QList<QMetaObject::Connection> m_connections;
     bool m_editing = true;
     QPointer<GridStyle> m_evenStyle;
     QPointer<GridStyle> m_oddStyle;
     QHash<QString, QPointer<db::DataSource>> m_lookups;
+    mutable QHash<int, LookupMap> m_lookupMaps;
 };

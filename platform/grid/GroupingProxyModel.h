@@ -6,12 +6,20 @@
 #include <QSet>
 #include <QVector>
 
+#include <functional>
+#include <vector>
+
 /// Lays a grid's sorted records out under group rows, one level per grouped column, as a flat
 /// list: a group row, then (when it is expanded) its inner groups or its records.
 ///
 /// Group rows hold no cell values; GroupTextRole gives their "Caption : value" text and
 /// GroupLevelRole their level (0 outermost; -1 on a record row). Groups start collapsed and keep
 /// their state while the grouping stays. Without grouped columns the rows are the records.
+///
+/// The groups are the runs of sorted records whose grouped cells read the same. A key function
+/// (setKeyFunction) gives, for the grouped columns, one key per record in the sorted order, equal
+/// where the cells read the same; without one, the cells' texts are compared. Expanding or
+/// collapsing a group inserts or removes only its rows.
 class GroupingProxyModel : public QAbstractProxyModel
 {
     Q_OBJECT
@@ -22,19 +30,13 @@ public:
         ExpandedRole,
     };
 
-    /// One row of the layout: a group row (level >= 0) or a record (level -1, sourceRow set).
-    struct Entry
-    {
-        int level = -1;
-        int sourceRow = -1;
-        QString text;
-        QString path;
-        int ordinal = -1; ///< a record's position among the records shown, for the row colours
-    };
+    /// Keys of each grouped column (outer first), one per row of the source model.
+    using KeyFunction = std::function<std::vector<std::vector<qint64>>(const QList<int> &columns)>;
 
     explicit GroupingProxyModel(QObject *parent = nullptr);
 
     void setSourceModel(QAbstractItemModel *source) override;
+    void setKeyFunction(KeyFunction keys) { m_keyFunction = std::move(keys); }
 
     /// The grouped columns, outermost first (columns of the source).
     void setGroupColumns(const QList<int> &columns);
@@ -47,8 +49,9 @@ public:
     /// Expands the groups around a source row, so that the record shows.
     void reveal(int sourceRow);
 
-    /// The layout with every group expanded, as an export writes it.
-    QList<Entry> fullLayout() const;
+    /// Visits the layout with every group expanded, as an export writes it: a group row with its
+    /// level and text, or a record (level -1) with its source row.
+    void forEachRowExpanded(const std::function<void(int level, const QString &text, int sourceRow)> &visit) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -65,15 +68,43 @@ public:
     static QString valueText(const QModelIndex &sourceIndex);
 
 private:
-    QList<Entry> layout(bool allExpanded) const;
+    /// One group: its level, its run of source rows and its inner groups.
+    struct Group
+    {
+        int level = 0;
+        int first = 0;
+        int last = 0;
+        QString text;
+        QString path;
+        std::vector<int> children;
+    };
+    struct Groups
+    {
+        std::vector<Group> all;
+        std::vector<int> top;
+    };
+
+    bool grouped() const { return !m_groupColumns.isEmpty(); }
+    std::vector<std::vector<qint64>> groupKeys() const;
+    Groups buildGroups() const;
+    void openGroup(Groups &groups, int level, int row, std::vector<int> &open) const;
+    void appendContent(const Groups &groups, int group, std::vector<int> &rows, bool allExpanded) const;
+    int groupAt(int row) const { return -m_rows[size_t(row)] - 1; }
     void rebuild();
+    /// The rows shown, from the groups made and the expanded ones.
+    void layOutRows();
     void beginRebuild();
     void endRebuild();
+    void updateMaps() const;
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
 
     QList<int> m_groupColumns;
-    QList<Entry> m_entries;
-    QVector<int> m_rowOfSource;
+    KeyFunction m_keyFunction;
+    Groups m_groups;
+    std::vector<int> m_rows; ///< the rows shown: a source row, or -(group + 1)
+    mutable std::vector<int> m_rowOfSource;
+    mutable std::vector<int> m_ordinals; ///< a record row's place among the records shown
+    mutable bool m_mapsStale = true;
     QSet<QString> m_expanded;
     QList<QMetaObject::Connection> m_connections;
     int m_rebuildDepth = 0;

@@ -3,6 +3,8 @@
 #include "LittleEndian.h"
 
 #include <QList>
+
+#include <algorithm>
 #include <QString>
 
 using namespace LittleEndian;
@@ -62,57 +64,86 @@ QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint
 
 } // namespace
 
-// The stream goes first, then the directory, the FAT and the extra DIFAT sectors that a FAT
-// of more than 109 sectors needs.
-QByteArray CompoundFile::withWorkbook(QByteArray stream)
-{
-    // Below the cutoff a reader looks in the mini stream, which this file does not have.
-    if (stream.size() < MiniStreamCutoff)
-        stream.append(MiniStreamCutoff - stream.size(), '\0');
-    const quint32 streamSize = quint32(stream.size());
-    const int streamSectors = int((stream.size() + SectorSize - 1) / SectorSize);
-    stream.append(streamSectors * SectorSize - stream.size(), '\0');
+namespace {
 
+// Where the parts of a file with a stream of a given size go: the stream first, then the
+// directory, the FAT and the extra DIFAT sectors that a FAT of more than 109 sectors needs.
+struct Layout
+{
+    quint32 streamSize = 0;
+    int streamSectors = 0;
     int fatSectors = 1;
     int difatSectors = 0;
-    for (;; ++fatSectors) {
-        difatSectors = fatSectors > HeaderDifatEntries ? (fatSectors - HeaderDifatEntries + 126) / 127 : 0;
-        if (128 * fatSectors >= streamSectors + 1 + fatSectors + difatSectors)
-            break;
-    }
-    const quint32 directorySector = quint32(streamSectors);
-    const quint32 firstFat = directorySector + 1;
-    const quint32 firstDifat = firstFat + quint32(fatSectors);
+    quint32 directorySector = 0;
+    quint32 firstFat = 0;
+    quint32 firstDifat = 0;
 
-    QList<quint32> fat(128 * fatSectors, FreeSect);
-    for (int i = 0; i < streamSectors; ++i)
-        fat[i] = i + 1 < streamSectors ? quint32(i + 1) : EndOfChain;
-    fat[directorySector] = EndOfChain;
-    for (int i = 0; i < fatSectors; ++i)
-        fat[firstFat + i] = FatSect;
-    for (int i = 0; i < difatSectors; ++i)
-        fat[firstDifat + i] = DifSect;
+    explicit Layout(qint64 size)
+    {
+        // Below the cutoff a reader looks in the mini stream, which this file does not have.
+        streamSize = quint32(std::max<qint64>(size, MiniStreamCutoff));
+        streamSectors = int((streamSize + SectorSize - 1) / SectorSize);
+        for (;; ++fatSectors) {
+            difatSectors = fatSectors > HeaderDifatEntries ? (fatSectors - HeaderDifatEntries + 126) / 127 : 0;
+            if (128 * fatSectors >= streamSectors + 1 + fatSectors + difatSectors)
+                break;
+        }
+        directorySector = quint32(streamSectors);
+        firstFat = directorySector + 1;
+        firstDifat = firstFat + quint32(fatSectors);
+    }
+};
+
+} // namespace
+
+QByteArray CompoundFile::head(qint64 streamSize)
+{
+    const Layout layout(streamSize);
+    QByteArray file;
+    putHeaderFields(file, layout.fatSectors, layout.directorySector,
+                    layout.difatSectors ? layout.firstDifat : EndOfChain, layout.difatSectors);
+    for (int i = 0; i < HeaderDifatEntries; ++i)
+        putU32(file, i < layout.fatSectors ? layout.firstFat + quint32(i) : FreeSect);
+    return file;
+}
+
+QByteArray CompoundFile::padding(qint64 streamSize)
+{
+    const Layout layout(streamSize);
+    return QByteArray(qsizetype(layout.streamSectors) * SectorSize - streamSize, '\0');
+}
+
+QByteArray CompoundFile::tail(qint64 streamSize)
+{
+    const Layout layout(streamSize);
+    QList<quint32> fat(128 * layout.fatSectors, FreeSect);
+    for (int i = 0; i < layout.streamSectors; ++i)
+        fat[i] = i + 1 < layout.streamSectors ? quint32(i + 1) : EndOfChain;
+    fat[layout.directorySector] = EndOfChain;
+    for (int i = 0; i < layout.fatSectors; ++i)
+        fat[layout.firstFat + i] = FatSect;
+    for (int i = 0; i < layout.difatSectors; ++i)
+        fat[layout.firstDifat + i] = DifSect;
 
     QByteArray file;
-    file.reserve(SectorSize * (2 + streamSectors + fatSectors + difatSectors));
-    putHeaderFields(file, fatSectors, directorySector, difatSectors ? firstDifat : EndOfChain, difatSectors);
-    for (int i = 0; i < HeaderDifatEntries; ++i)
-        putU32(file, i < fatSectors ? firstFat + quint32(i) : FreeSect);
-
-    file.append(stream);
     file.append(directoryEntry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0));
-    file.append(directoryEntry(QStringLiteral("Workbook"), 2, NoStream, 0, streamSize));
+    file.append(directoryEntry(QStringLiteral("Workbook"), 2, NoStream, 0, layout.streamSize));
     file.append(directoryEntry({}, 0, NoStream, 0, 0));
     file.append(directoryEntry({}, 0, NoStream, 0, 0));
     for (quint32 entry : fat)
         putU32(file, entry);
-    for (int d = 0; d < difatSectors; ++d) {
+    for (int d = 0; d < layout.difatSectors; ++d) {
         for (int i = 0; i < 127; ++i) {
             const int fatNumber = HeaderDifatEntries + d * 127 + i;
-            putU32(file, fatNumber < fatSectors ? firstFat + quint32(fatNumber) : FreeSect);
+            putU32(file, fatNumber < layout.fatSectors ? layout.firstFat + quint32(fatNumber) : FreeSect);
         }
-        putU32(file, d + 1 < difatSectors ? firstDifat + quint32(d + 1) : EndOfChain);
+        putU32(file, d + 1 < layout.difatSectors ? layout.firstDifat + quint32(d + 1) : EndOfChain);
     }
     return file;
 }
 
+QByteArray CompoundFile::withWorkbook(QByteArray stream)
+{
+    const qint64 size = stream.size();
+    return head(size) + stream + padding(size) + tail(size);
+}

@@ -112,8 +112,14 @@ XlsWriter::Sheet &XlsWriter::current()
 
 void XlsWriter::setColumnWidth(int column, int characters)
 {
-    Q_ASSERT(column >= 0 && column < MaxColumns);
-    current().widths.append({column, std::clamp(characters, 1, 255) * 256});
+    current();
+    setColumnWidth(int(m_sheets.size()) - 1, column, characters);
+}
+
+void XlsWriter::setColumnWidth(int sheet, int column, int characters)
+{
+    Q_ASSERT(sheet >= 0 && sheet < m_sheets.size() && column >= 0 && column < MaxColumns);
+    m_sheets[sheet].widths.append({column, std::clamp(characters, 1, 255) * 256});
 }
 
 void XlsWriter::addCell(int row, int column, CellType type, double number, quint16 xf)
@@ -254,10 +260,16 @@ QByteArray XlsWriter::sharedStrings() const
 
 QByteArray XlsWriter::sheetStream(const Sheet &sheet, bool first) const
 {
-    QList<Cell> cells = sheet.cells;
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+    // Cells go out row by row; a sheet written in that order already needs no sorted copy.
+    const auto before = [](const Cell &a, const Cell &b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
+    };
+    QList<Cell> sortedCopy;
+    if (!std::is_sorted(sheet.cells.begin(), sheet.cells.end(), before)) {
+        sortedCopy = sheet.cells;
+        std::stable_sort(sortedCopy.begin(), sortedCopy.end(), before);
+    }
+    const QList<Cell> &cells = sortedCopy.isEmpty() ? sheet.cells : sortedCopy;
 
     QByteArray out;
     putRecord(out, RecBof, bof(0x0010));
@@ -318,6 +330,23 @@ QByteArray XlsWriter::sheetStream(const Sheet &sheet, bool first) const
     return out;
 }
 
+QList<QByteArray> XlsWriter::streamParts() const
+{
+    QList<QByteArray> parts{QByteArray()};
+    for (int i = 0; i < m_sheets.size(); ++i)
+        parts.append(sheetStream(m_sheets[i], i == 0));
+    // The globals' size does not depend on the offsets they hold.
+    const qsizetype globalsSize = globals(QList<quint32>(m_sheets.size(), 0)).size();
+    QList<quint32> offsets;
+    qsizetype offset = globalsSize;
+    for (int i = 1; i < parts.size(); ++i) {
+        offsets.append(quint32(offset));
+        offset += parts[i].size();
+    }
+    parts[0] = globals(offsets);
+    return parts;
+}
+
 QByteArray XlsWriter::toByteArray() const
 {
     if (m_sheets.isEmpty()) {
@@ -325,29 +354,35 @@ QByteArray XlsWriter::toByteArray() const
         withSheet.current();
         return withSheet.toByteArray();
     }
-
-    QList<QByteArray> sheets;
-    for (int i = 0; i < m_sheets.size(); ++i)
-        sheets.append(sheetStream(m_sheets[i], i == 0));
-    // The globals' size does not depend on the offsets they hold.
-    const qsizetype globalsSize = globals(QList<quint32>(m_sheets.size(), 0)).size();
-    QList<quint32> offsets;
-    qsizetype offset = globalsSize;
-    for (const QByteArray &sheet : sheets) {
-        offsets.append(quint32(offset));
-        offset += sheet.size();
-    }
-    QByteArray stream = globals(offsets);
-    for (const QByteArray &sheet : sheets)
-        stream.append(sheet);
+    QByteArray stream;
+    for (const QByteArray &part : streamParts())
+        stream.append(part);
     return CompoundFile::withWorkbook(std::move(stream));
 }
 
 bool XlsWriter::save(const QString &fileName, QString *error) const
 {
-    const QByteArray bytes = toByteArray();
+    if (m_sheets.isEmpty()) {
+        XlsWriter withSheet = *this;
+        withSheet.current();
+        return withSheet.save(fileName, error);
+    }
+    // Written part by part, without a copy of the whole file in memory.
+    const QList<QByteArray> parts = streamParts();
+    qint64 streamSize = 0;
+    for (const QByteArray &part : parts)
+        streamSize += part.size();
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    bool written = file.open(QIODevice::WriteOnly);
+    const auto put = [&file, &written](const QByteArray &bytes) {
+        written = written && file.write(bytes) == bytes.size();
+    };
+    put(CompoundFile::head(streamSize));
+    for (const QByteArray &part : parts)
+        put(part);
+    put(CompoundFile::padding(streamSize));
+    put(CompoundFile::tail(streamSize));
+    if (written && file.commit())
         return true;
     if (error)
         *error = file.errorString();

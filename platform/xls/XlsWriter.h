@@ -40,6 +40,8 @@ public:
 
     /// Width of a column of the current sheet, in characters of the default font.
     void setColumnWidth(int column, int characters);
+    /// The same for any sheet made so far (0: the first).
+    void setColumnWidth(int sheet, int column, int characters);
 
     void writeText(int row, int column, const QString &text, Style style = {});
     void writeNumber(int row, int column, double value, Style style = {});
@@ -77,6 +79,8 @@ private:
     QByteArray globals(const QList<quint32> &sheetOffsets) const;
     QByteArray sheetStream(const Sheet &sheet, bool first) const;
     QByteArray sharedStrings() const;
+    /// The workbook stream: the globals, then each sheet.
+    QList<QByteArray> streamParts() const;
 
     QList<Sheet> m_sheets;
     QStringList m_strings;
