@@ -28,6 +28,8 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTableView>
+#include <QTimer>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -86,6 +88,8 @@ private Q_SLOTS:
     void headerClickSortsByValueOrShownText();
     void groupingNestsAndExportListsEveryRecord();
     void headerDroppedOnTheBoxGroups();
+    void headerDraggedAwayKeepsTheColumnOrder_data();
+    void headerDraggedAwayKeepsTheColumnOrder();
     void insertingIntoAGroupedViewShowsTheNewRow();
     void exportWritesTheChosenFile();
     void summaryShowsTheMemoWindow();
@@ -677,6 +681,52 @@ void FilterFormTest::headerDroppedOnTheBoxGroups()
     QVERIFY(headerActions);
     QVERIFY(static_cast<QObject *>(headerActions)->eventFilter(headerViewport, &onHeader));
     QTRY_VERIFY(grid()->groupColumns().isEmpty());
+}
+
+void FilterFormTest::headerDraggedAwayKeepsTheColumnOrder_data()
+{
+    QTest::addColumn<int>("endY"); // where the pointer leaves the header, from its top
+    QTest::newRow("diagonally up onto the group box") << -30;
+    QTest::newRow("sideways, then down into the records") << 60;
+}
+
+// A header dragged sideways first and then away from the header leaves the columns where
+// they were; the drag towards the group box is let go by Escape.
+void FilterFormTest::headerDraggedAwayKeepsTheColumnOrder()
+{
+    QFETCH(int, endY);
+    showWindow();
+    QHeaderView *header = grid()->view()->horizontalHeader();
+    QWidget *viewport = header->viewport();
+    const auto visualOrder = [header] {
+        QList<int> order;
+        for (int visual = 0; visual < header->count(); ++visual)
+            order << header->logicalIndex(visual);
+        return order;
+    };
+    const QList<int> before = visualOrder();
+    const int who = grid()->columnIndex(u"FiltercxGridDBTableView1DB_WhoID"_s);
+    const QPoint press(header->sectionViewportPosition(who) + header->sectionSize(who) / 2, header->height() / 2);
+    const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent mouse(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &mouse);
+    };
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    const QPoint sideways = press + QPoint(header->sectionSize(who) + 10, 0);
+    for (QPoint at = press; at.x() <= sideways.x(); at.rx() += 5)
+        send(QEvent::MouseMove, at, Qt::LeftButton);
+    if (endY < 0) // the drag of the column runs its own loop
+        QTimer::singleShot(0, this, [this] { QTest::keyClick(FilterForm, Qt::Key_Escape); });
+    send(QEvent::MouseMove, QPoint(sideways.x() - 20, endY), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(sideways.x() - 20, endY), Qt::NoButton);
+    QCOMPARE(visualOrder(), before);
+
+    // A drag that ends on the header still moves the column.
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    for (QPoint at = press; at.x() <= sideways.x(); at.rx() += 5)
+        send(QEvent::MouseMove, at, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, sideways, Qt::NoButton);
+    QVERIFY(visualOrder() != before);
 }
 
 void FilterFormTest::insertingIntoAGroupedViewShowsTheNewRow()
