@@ -16,6 +16,7 @@
 #include "ModalAnswerer.h"
 #include "NavigatorButton.h"
 #include "Query.h"
+#include "SizingFrame.h"
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
 #include "Table.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void balanceLineFollowsEveryChange_data();
     void balanceLineFollowsEveryChange();
     void resizingKeepsTheMinimumAndAnchors();
+    void resizesByEveryEdgeAndCorner_data();
+    void resizesByEveryEdgeAndCorner();
     void cellEditorsWriteTypedValues();
     void headerClickSortsByValueOrShownText();
     void groupingNestsAndExportListsEveryRecord();
@@ -531,6 +534,50 @@ void FilterFormTest::resizingKeepsTheMinimumAndAnchors()
     QCOMPARE(lookup("cxLookupComboBox2")->geometry(), QRect(8, 33, 93, 21));
     QCOMPARE(grid()->geometry(), QRect(0, 60, 900, 600 - 60 - 25));
     QCOMPARE(FilterForm->cxDBNavigator1->geometry(), QRect(0, 575, 900, 25));
+}
+
+void FilterFormTest::resizesByEveryEdgeAndCorner_data()
+{
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<QRect>("change"); // of left, top, right, bottom, from the window's geometry
+
+    QTest::newRow("left edge out") << int(Qt::LeftEdge) << QPoint(-40, 7) << QRect(-40, 0, 0, 0);
+    QTest::newRow("right edge out") << int(Qt::RightEdge) << QPoint(30, -5) << QRect(0, 0, 30, 0);
+    QTest::newRow("top edge up") << int(Qt::TopEdge) << QPoint(9, -25) << QRect(0, -25, 0, 0);
+    QTest::newRow("bottom edge down") << int(Qt::BottomEdge) << QPoint(0, 35) << QRect(0, 0, 0, 35);
+    QTest::newRow("top-left corner") << int(Qt::TopEdge | Qt::LeftEdge) << QPoint(-10, -20) << QRect(-10, -20, 0, 0);
+    QTest::newRow("bottom-right corner") << int(Qt::BottomEdge | Qt::RightEdge) << QPoint(50, 60) << QRect(0, 0, 50, 60);
+    // Beyond the minimum size (650 x 400, 18 pixels of height to spare) the edge stops.
+    QTest::newRow("left edge in, stops at the minimum width") << int(Qt::LeftEdge) << QPoint(100, 0) << QRect(0, 0, 0, 0);
+    QTest::newRow("top edge down, stops at the minimum height") << int(Qt::TopEdge) << QPoint(0, 100) << QRect(0, 18, 0, 0);
+    QTest::newRow("bottom-left corner in") << int(Qt::BottomEdge | Qt::LeftEdge) << QPoint(100, -100) << QRect(0, 0, 0, -18);
+}
+
+void FilterFormTest::resizesByEveryEdgeAndCorner()
+{
+    QFETCH(int, edges);
+    QFETCH(QPoint, drag);
+    QFETCH(QRect, change);
+    showWindow();
+    auto *frame = FilterForm->findChild<SizingFrame *>();
+    QVERIFY(frame);
+    QWidget *handle = frame->handle(Qt::Edges(edges));
+    QVERIFY(handle && handle->isVisible());
+    const QRect before = FilterForm->geometry();
+    const QPoint press = handle->mapToGlobal(handle->mask().boundingRect().topLeft());
+    const auto send = [handle](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent mouse(type, handle->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &mouse);
+    };
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    send(QEvent::MouseMove, press + drag / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, press + drag, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, press + drag, Qt::NoButton);
+    const QRect expected = before.adjusted(change.x(), change.y(), change.width(), change.height());
+    QTRY_COMPARE(FilterForm->geometry(), expected);
+    // The grid takes the space; the navigator stays at the bottom.
+    QCOMPARE(grid()->geometry(), QRect(0, 60, expected.width(), expected.height() - 60 - 25));
 }
 
 void FilterFormTest::cellEditorsWriteTypedValues()
