@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void balanceLineFollowsEveryChange();
     void resizingKeepsTheMinimumAndAnchors();
     void resizesByEveryEdgeAndCorner_data();
+    void datesAndAmountsShowWhole();
     void resizesByEveryEdgeAndCorner();
     void cellEditorsWriteTypedValues();
     void headerClickSortsByValueOrShownText();
@@ -578,6 +580,37 @@ void FilterFormTest::resizesByEveryEdgeAndCorner()
     QTRY_COMPARE(FilterForm->geometry(), expected);
     // The grid takes the space; the navigator stays at the bottom.
     QCOMPARE(grid()->geometry(), QRect(0, 60, expected.width(), expected.height() - 60 - 25));
+}
+
+// At their designed widths the date boxes show a whole date, and the fixed amount column an
+// amount of ten whole digits and four decimals, which the cell would otherwise cut with "…".
+void FilterFormTest::datesAndAmountsShowWhole()
+{
+    const db::Currency widest = db::Currency::fromString(u"-9999999999.9999"_s, QLocale::c());
+    m_check->execute(u"INSERT INTO MoneyTable (BillNo, WhoID, Data, qMoney, CategoryID, isDebt) VALUES ('W', 1, ?, ?, 1, 0)"_s,
+                     {QDate(2028, 12, 28), widest});
+    showWindow();
+    for (const char *name : {"cxDateEdit1", "cxDateEdit2"}) {
+        auto *box = child<DateEdit>(name);
+        QCOMPARE(box->width(), 81);
+        box->setDate(QDate(2028, 12, 28));
+        box->end(false);
+        box->grab(); // the box scrolls its text as it paints
+        QCOMPARE(box->cursorPositionAt(QPoint(6, box->height() / 2)), 0);
+    }
+
+    QTableView *view = grid()->view();
+    const int amount = grid()->columnIndex(u"FiltercxGridDBTableView1DB_qMoney"_s);
+    QCOMPARE(view->columnWidth(amount), 97);
+    QModelIndex cell;
+    for (int row = 0; row < view->model()->rowCount() && !cell.isValid(); ++row)
+        if (view->model()->index(row, amount).data().toString() == widest.toString())
+            cell = view->model()->index(row, amount);
+    QVERIFY(cell.isValid());
+    // The item delegate's text room: the cell less the focus frame's margin and a pixel each side.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = view->visualRect(cell).width() - 2 * margin;
+    QVERIFY2(view->fontMetrics().horizontalAdvance(widest.toString()) <= room, qPrintable(widest.toString()));
 }
 
 void FilterFormTest::cellEditorsWriteTypedValues()
