@@ -3,9 +3,12 @@
 #include "CompoundFile.h"
 #include "LittleEndian.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace LittleEndian;
 
@@ -347,9 +350,60 @@ bool XlsWriter::save(const QString &fileName, QString *error) const
 {
     const QByteArray bytes = toByteArray();
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    errno = 0;
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    const int code = errno; // before anything else can overwrite it
+    if (saved)
         return true;
     if (error)
-        *error = file.errorString();
+        *error = failureReason(code, fileName, bytes.size());
     return false;
+}
+
+QString XlsWriter::reasonText(int code)
+{
+    switch (code) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("нет прав на запись в эту папку или в этот файл");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("на диске не хватает места");
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+        return QStringLiteral("файл занят другой программой");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("папка не найдена");
+    case EISDIR:
+        return QStringLiteral("под этим именем уже есть папка");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла");
+    case EIO:
+        return QStringLiteral("ошибка чтения или записи диска");
+    default:
+        return {};
+    }
+}
+
+QString XlsWriter::failureReason(int code, const QString &fileName, qint64 size)
+{
+    if (const QString known = reasonText(code); !known.isEmpty())
+        return known;
+    // Without a telling code, the surroundings of the file tell.
+    const QFileInfo file(fileName);
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir())
+        return reasonText(EISDIR);
+    if (!folder.isDir())
+        return reasonText(ENOENT);
+    if (!folder.isWritable() || (file.exists() && !file.isWritable()))
+        return reasonText(EACCES);
+    const QStorageInfo storage(folder.absoluteFilePath());
+    if (storage.isValid() && storage.bytesAvailable() < size)
+        return reasonText(ENOSPC);
+    return QStringLiteral("ошибка файловой системы (код %1)").arg(code);
 }
