@@ -85,13 +85,6 @@ void TAboutForm::connectHandlers()
 
 void TAboutForm::setFallbackFonts()
 {
-    // Where Tahoma is missing, the condensed DejaVu keeps the help text's lines of 94
-    // characters within the memo, as the title bar does with its caption.
-    QFont windowFont = font();
-    windowFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
-                            QStringLiteral("DejaVu Sans")});
-    setFont(windowFont);
-
     // Any serif face is closer to the design than the default sans; the label then takes the
     // width of its caption, keeping its left edge.
     QFont nameFont = ui->Label1->font();

@@ -7,6 +7,7 @@
 #include "GridExcelExport.h"
 #include "NavigatorButton.h"
 #include "ReviewTotals.h"
+#include "SizingFrame.h"
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
 #include "Table.h"
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QSizeGrip>
 
 using namespace Qt::StringLiterals;
 
@@ -40,10 +40,8 @@ TFilterForm::TFilterForm(QWidget *parent)
     for (QLabel *label : {ui->PursoLabelTop, ui->RxLabel1, ui->acLabel2, ui->Label1, ui->Label2, ui->acLabel3,
                           ui->acLabel4, ui->Label3})
         label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
-    // The window's own sizing frame: the corner grip, as the window has no system frame.
-    auto *grip = new QSizeGrip(this);
-    grip->setObjectName(u"SizeGrip"_s);
-    grip->resize(grip->sizeHint());
+    // The window's own sizing frame, as it has no system frame: it resizes by any edge and corner.
+    new SizingFrame(this);
     createDataSets();
     bindControls();
     connectHandlers();
@@ -149,10 +147,6 @@ void TFilterForm::placeParts()
     ui->JvGradient1->setGeometry(0, ui->JvGradient1->y(), width(), ui->JvGradient1->height());
     FiltercxGrid->setGeometry(0, BandBottom, width(), qMax(0, height() - BandBottom - NavigatorHeight));
     cxDBNavigator1->setGeometry(0, height() - NavigatorHeight, width(), NavigatorHeight);
-    if (auto *grip = findChild<QSizeGrip *>(u"SizeGrip"_s, Qt::FindDirectChildrenOnly)) {
-        grip->move(width() - grip->width(), height() - grip->height());
-        grip->raise();
-    }
 }
 
 void TFilterForm::FormShow()

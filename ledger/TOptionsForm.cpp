@@ -37,6 +37,8 @@ TOptionsForm::TOptionsForm(QWidget *parent)
     createStyles();
     createDataSets();
     bindGrids();
+    // The users grid leads the tab order, so it takes the focus when the window opens.
+    ui->cxGrid1->setFocus();
     connect(ui->CloseBtn, &QAbstractButton::clicked, this, ErrorHandler::guard(this, &TOptionsForm::CloseBtnClick));
     connect(ui->CloseBtn2, &QAbstractButton::clicked, this, [this] { done(mrCancel); });
     connect(ui->GradBtn1, &QAbstractButton::clicked, this, ErrorHandler::guard(this, &TOptionsForm::GradBtn1Click));

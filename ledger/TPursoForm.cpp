@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -134,7 +135,7 @@ void TPursoForm::applyReviewWindowRights(bool fullRights)
 
 void TPursoForm::UpdateBalans()
 {
-    QString text = u"Вы вошли как <b>"_s + LinkLabel::escaped(UserName) + u"</b><br>"_s;
+    QString text = u"Вы вошли как <b>"_s + LinkLabel::escaped(shownUserName()) + u"</b><br>"_s;
     db::Currency debtSum;
     db::Currency otherSum;
     SummaryQuery->requery();
@@ -150,6 +151,17 @@ void TPursoForm::UpdateBalans()
     if (debtSum.units() != 0)
         text += u" в т.ч. сумма займов: <b>"_s + debtSum.toString() + u"</b>"_s;
     ui->StatusText->setText(text);
+}
+
+// The user's line keeps to the label's width, so that a long name never pushes the balance
+// out of sight: the name is shortened with "…" instead.
+QString TPursoForm::shownUserName() const
+{
+    const QFont plain = ui->StatusText->font();
+    QFont bold = plain;
+    bold.setBold(true);
+    const int available = ui->StatusText->width() - QFontMetrics(plain).horizontalAdvance(u"Вы вошли как "_s);
+    return QFontMetrics(bold).elidedText(UserName, Qt::ElideRight, available);
 }
 
 // ---- Title bar ------------------------------------------------------------------------

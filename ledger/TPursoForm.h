@@ -81,6 +81,7 @@ private:
     void setPictures();
     void applyReviewWindowRights(bool fullRights);
     void centreOnScreen();
+    QString shownUserName() const;
 
     std::unique_ptr<Ui::TPursoForm> ui;
     bool m_centred = false;

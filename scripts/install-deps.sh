@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     libsqlcipher-dev sqlcipher
     python3 python3-xlrd
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-wine
 )
 
 missing=()

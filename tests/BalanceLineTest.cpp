@@ -34,6 +34,8 @@ private Q_SLOTS:
     void balanceAndDebt();
     void putGroupSumReplaces();
     void userNameShowsLiterally();
+    void figuresStayInsideTheLabel_data();
+    void figuresStayInsideTheLabel();
     void followsNewRecordsAtOnce();
     void failedRequeryKeepsTheLine();
     void sameBalanceBeforeAndAfterTheIndexIsAdded();
@@ -114,6 +116,56 @@ void BalanceLineTest::userNameShowsLiterally()
     LedgerFixture ledger(1, u"<b>Иван</b> & Co<br>"_s);
     PursoForm->UpdateBalans();
     QCOMPARE(statusText()->plainText(), u"Вы вошли как <b>Иван</b> & Co<br>\nБаланс: 0"_s);
+}
+
+void BalanceLineTest::figuresStayInsideTheLabel_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QList<Record>>("records");
+
+    const QString longestName = u"Главный бухгалтер Иванова-Петрова Анна Сергеевна!"_s + u"Ж"_s;
+    QVERIFY(longestName.size() == 50);
+    const QList<Record> widest{{u"-123456789012.3456"_s, true}, {u"-111111111111.1111"_s, false}};
+    QTest::newRow("short name, small figures") << u"Admin"_s << QList<Record>{{u"1500.5"_s, false}, {u"-200"_s, true}};
+    QTest::newRow("short name, 12-digit figures") << u"Admin"_s << widest;
+    QTest::newRow("50-character name, small figures") << longestName << QList<Record>{{u"-25000"_s, true}};
+    QTest::newRow("50-character name, 12-digit figures") << longestName << widest;
+    QTest::newRow("positive 12-digit figures")
+        << longestName << QList<Record>{{u"888888888888.8888"_s, true}, {u"100000000000.0001"_s, false}};
+}
+
+void BalanceLineTest::figuresStayInsideTheLabel()
+{
+    QFETCH(QString, userName);
+    QFETCH(QList<Record>, records);
+
+    QLocale::setDefault(QLocale(u"ru_RU"_s));
+    LedgerFixture ledger(1, userName);
+    db::Currency debt;
+    db::Currency balance;
+    for (const Record &record : records) {
+        add(ledger, record);
+        const db::Currency amount = db::Currency::fromString(record.amount, QLocale::c());
+        balance += amount;
+        if (record.isDebt)
+            debt += amount;
+    }
+    PursoForm->UpdateBalans();
+
+    LinkLabel *label = statusText();
+    QCOMPARE(label->size(), QSize(274, 29));
+    const QRectF inside(label->rect());
+    const QStringList lines = label->plainText().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    for (const QString &figure : {balance.toString(), debt.toString()}) {
+        const QRectF bounds = label->textBounds(u": "_s + figure);
+        QVERIFY2(!bounds.isEmpty() && inside.contains(bounds), qPrintable(figure));
+    }
+    // The name is shortened only as far as its line needs.
+    const QString shownName = lines.first().mid(u"Вы вошли как "_s.size());
+    QVERIFY(shownName == userName || (shownName.endsWith(u'…') && userName.startsWith(shownName.chopped(1))));
+    QVERIFY(inside.contains(label->textBounds(lines.first())));
+    QVERIFY(label->stretch() >= LinkLabel::MinimumStretch);
 }
 
 void BalanceLineTest::followsNewRecordsAtOnce()

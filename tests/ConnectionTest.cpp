@@ -26,6 +26,8 @@ private Q_SLOTS:
     void damagedFileTakesNoFurtherWrite();
     void passwordIsTakenVerbatim_data();
     void passwordIsTakenVerbatim();
+    void engineErrorsSpeakRussian_data();
+    void engineErrorsSpeakRussian();
 
 private:
     QString columnsOf(Connection &connection, const QString &table);
@@ -214,6 +216,31 @@ void ConnectionTest::passwordIsTakenVerbatim()
     Connection connection;
     connection.setConnectionString(DatabaseSettings::connectionString(path));
     QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
+}
+
+void ConnectionTest::engineErrorsSpeakRussian_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing table") << u"SELECT * FROM Nowhere"_qs << u"Таблица «Nowhere» не найдена."_qs;
+    QTest::newRow("missing column") << u"SELECT Nothing FROM MoneyTable"_qs << u"Поле «Nothing» не найдено."_qs;
+    QTest::newRow("table twice") << u"CREATE TABLE Persons (a Long)"_qs << u"Объект «Persons» уже есть в базе данных."_qs;
+    QTest::newRow("column twice") << u"ALTER TABLE MoneyTable ADD COLUMN isDebt Bit"_qs << u"Поле «isDebt» уже есть в таблице."_qs;
+    QTest::newRow("syntax") << u"SELEKT 1"_qs << u"Ошибка в тексте запроса около «SELEKT»."_qs;
+}
+
+void ConnectionTest::engineErrorsSpeakRussian()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, message);
+    const QString path = m_dir->filePath(u"base.money2"_qs);
+    TestDatabase::make(path);
+    try {
+        TestDatabase::connect(path)->execute(statement);
+        QFAIL("the statement ran");
+    } catch (const DbError &error) {
+        QCOMPARE(error.message(), message);
+    }
 }
 
 QTEST_GUILESS_MAIN(ConnectionTest)

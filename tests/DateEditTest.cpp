@@ -16,6 +16,8 @@ class DateEditTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void wholeDateShowsAtTheDesignedWidth_data();
+    void wholeDateShowsAtTheDesignedWidth();
     void init() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
@@ -195,6 +197,38 @@ void DateEditTest::todayButtonSpeaksTheLocalisedText()
         QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(buttons.size(), 1);
     edit.hidePopup();
+}
+
+void DateEditTest::wholeDateShowsAtTheDesignedWidth_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("width");
+    // The review window's boxes and the entry window's.
+    QTest::newRow("MS Sans Serif, 81") << u"MS Sans Serif"_s << 81;
+    QTest::newRow("Tahoma, 81") << u"Tahoma"_s << 81;
+}
+
+// With the cursor after the last digit, the first digit is still in sight: the text has not
+// scrolled.
+void DateEditTest::wholeDateShowsAtTheDesignedWidth()
+{
+    QFETCH(QString, family);
+    QFETCH(int, width);
+    QWidget window;
+    QFont font(family);
+    font.setPointSize(8);
+    window.setFont(font);
+    auto *edit = new DateEdit(&window);
+    edit->setGeometry(8, 8, width, 21);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QDate date : {QDate(2022, 1, 1), QDate(2028, 12, 28), QDate(2000, 10, 30)}) {
+        edit->setDate(date);
+        edit->setFocus();
+        edit->end(false);
+        edit->grab(); // the box scrolls its text as it paints
+        QVERIFY2(edit->cursorPositionAt(QPoint(6, edit->height() / 2)) == 0, qPrintable(edit->text()));
+    }
 }
 
 QTEST_MAIN(DateEditTest)

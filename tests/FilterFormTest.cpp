@@ -16,6 +16,7 @@
 #include "ModalAnswerer.h"
 #include "NavigatorButton.h"
 #include "Query.h"
+#include "SizingFrame.h"
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
 #include "Table.h"
@@ -28,6 +29,9 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTableView>
+#include <QTimer>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -84,11 +88,16 @@ private Q_SLOTS:
     void balanceLineFollowsEveryChange_data();
     void balanceLineFollowsEveryChange();
     void resizingKeepsTheMinimumAndAnchors();
+    void resizesByEveryEdgeAndCorner_data();
+    void datesAndAmountsShowWhole();
+    void resizesByEveryEdgeAndCorner();
     void cellEditorsWriteTypedValues();
     void unreadableCellDateHoldsThePost();
     void headerClickSortsByValueOrShownText();
     void groupingNestsAndExportListsEveryRecord();
     void headerDroppedOnTheBoxGroups();
+    void headerDraggedAwayKeepsTheColumnOrder_data();
+    void headerDraggedAwayKeepsTheColumnOrder();
     void insertingIntoAGroupedViewShowsTheNewRow();
     void exportWritesTheChosenFile();
     void summaryShowsTheMemoWindow();
@@ -563,6 +572,81 @@ void FilterFormTest::resizingKeepsTheMinimumAndAnchors()
     QCOMPARE(FilterForm->cxDBNavigator1->geometry(), QRect(0, 575, 900, 25));
 }
 
+void FilterFormTest::resizesByEveryEdgeAndCorner_data()
+{
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<QRect>("change"); // of left, top, right, bottom, from the window's geometry
+
+    QTest::newRow("left edge out") << int(Qt::LeftEdge) << QPoint(-40, 7) << QRect(-40, 0, 0, 0);
+    QTest::newRow("right edge out") << int(Qt::RightEdge) << QPoint(30, -5) << QRect(0, 0, 30, 0);
+    QTest::newRow("top edge up") << int(Qt::TopEdge) << QPoint(9, -25) << QRect(0, -25, 0, 0);
+    QTest::newRow("bottom edge down") << int(Qt::BottomEdge) << QPoint(0, 35) << QRect(0, 0, 0, 35);
+    QTest::newRow("top-left corner") << int(Qt::TopEdge | Qt::LeftEdge) << QPoint(-10, -20) << QRect(-10, -20, 0, 0);
+    QTest::newRow("bottom-right corner") << int(Qt::BottomEdge | Qt::RightEdge) << QPoint(50, 60) << QRect(0, 0, 50, 60);
+    // Beyond the minimum size (650 x 400, 18 pixels of height to spare) the edge stops.
+    QTest::newRow("left edge in, stops at the minimum width") << int(Qt::LeftEdge) << QPoint(100, 0) << QRect(0, 0, 0, 0);
+    QTest::newRow("top edge down, stops at the minimum height") << int(Qt::TopEdge) << QPoint(0, 100) << QRect(0, 18, 0, 0);
+    QTest::newRow("bottom-left corner in") << int(Qt::BottomEdge | Qt::LeftEdge) << QPoint(100, -100) << QRect(0, 0, 0, -18);
+}
+
+void FilterFormTest::resizesByEveryEdgeAndCorner()
+{
+    QFETCH(int, edges);
+    QFETCH(QPoint, drag);
+    QFETCH(QRect, change);
+    showWindow();
+    auto *frame = FilterForm->findChild<SizingFrame *>();
+    QVERIFY(frame);
+    QWidget *handle = frame->handle(Qt::Edges(edges));
+    QVERIFY(handle && handle->isVisible());
+    const QRect before = FilterForm->geometry();
+    const QPoint press = handle->mapToGlobal(handle->mask().boundingRect().topLeft());
+    const auto send = [handle](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent mouse(type, handle->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &mouse);
+    };
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    send(QEvent::MouseMove, press + drag / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, press + drag, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, press + drag, Qt::NoButton);
+    const QRect expected = before.adjusted(change.x(), change.y(), change.width(), change.height());
+    QTRY_COMPARE(FilterForm->geometry(), expected);
+    // The grid takes the space; the navigator stays at the bottom.
+    QCOMPARE(grid()->geometry(), QRect(0, 60, expected.width(), expected.height() - 60 - 25));
+}
+
+// At their designed widths the date boxes show a whole date, and the fixed amount column an
+// amount of ten whole digits and four decimals, which the cell would otherwise cut with "…".
+void FilterFormTest::datesAndAmountsShowWhole()
+{
+    const db::Currency widest = db::Currency::fromString(u"-9999999999.9999"_s, QLocale::c());
+    m_check->execute(u"INSERT INTO MoneyTable (BillNo, WhoID, Data, qMoney, CategoryID, isDebt) VALUES ('W', 1, ?, ?, 1, 0)"_s,
+                     {QDate(2028, 12, 28), widest});
+    showWindow();
+    for (const char *name : {"cxDateEdit1", "cxDateEdit2"}) {
+        auto *box = child<DateEdit>(name);
+        QCOMPARE(box->width(), 81);
+        box->setDate(QDate(2028, 12, 28));
+        box->end(false);
+        box->grab(); // the box scrolls its text as it paints
+        QCOMPARE(box->cursorPositionAt(QPoint(6, box->height() / 2)), 0);
+    }
+
+    QTableView *view = grid()->view();
+    const int amount = grid()->columnIndex(u"FiltercxGridDBTableView1DB_qMoney"_s);
+    QCOMPARE(view->columnWidth(amount), 97);
+    QModelIndex cell;
+    for (int row = 0; row < view->model()->rowCount() && !cell.isValid(); ++row)
+        if (view->model()->index(row, amount).data().toString() == widest.toString())
+            cell = view->model()->index(row, amount);
+    QVERIFY(cell.isValid());
+    // The item delegate's text room: the cell less the focus frame's margin and a pixel each side.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = view->visualRect(cell).width() - 2 * margin;
+    QVERIFY2(view->fontMetrics().horizontalAdvance(widest.toString()) <= room, qPrintable(widest.toString()));
+}
+
 void FilterFormTest::cellEditorsWriteTypedValues()
 {
     showWindow();
@@ -754,6 +838,52 @@ void FilterFormTest::headerDroppedOnTheBoxGroups()
     QVERIFY(headerActions);
     QVERIFY(static_cast<QObject *>(headerActions)->eventFilter(headerViewport, &onHeader));
     QTRY_VERIFY(grid()->groupColumns().isEmpty());
+}
+
+void FilterFormTest::headerDraggedAwayKeepsTheColumnOrder_data()
+{
+    QTest::addColumn<int>("endY"); // where the pointer leaves the header, from its top
+    QTest::newRow("diagonally up onto the group box") << -30;
+    QTest::newRow("sideways, then down into the records") << 60;
+}
+
+// A header dragged sideways first and then away from the header leaves the columns where
+// they were; the drag towards the group box is let go by Escape.
+void FilterFormTest::headerDraggedAwayKeepsTheColumnOrder()
+{
+    QFETCH(int, endY);
+    showWindow();
+    QHeaderView *header = grid()->view()->horizontalHeader();
+    QWidget *viewport = header->viewport();
+    const auto visualOrder = [header] {
+        QList<int> order;
+        for (int visual = 0; visual < header->count(); ++visual)
+            order << header->logicalIndex(visual);
+        return order;
+    };
+    const QList<int> before = visualOrder();
+    const int who = grid()->columnIndex(u"FiltercxGridDBTableView1DB_WhoID"_s);
+    const QPoint press(header->sectionViewportPosition(who) + header->sectionSize(who) / 2, header->height() / 2);
+    const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent mouse(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &mouse);
+    };
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    const QPoint sideways = press + QPoint(header->sectionSize(who) + 10, 0);
+    for (QPoint at = press; at.x() <= sideways.x(); at.rx() += 5)
+        send(QEvent::MouseMove, at, Qt::LeftButton);
+    if (endY < 0) // the drag of the column runs its own loop
+        QTimer::singleShot(0, this, [this] { QTest::keyClick(FilterForm, Qt::Key_Escape); });
+    send(QEvent::MouseMove, QPoint(sideways.x() - 20, endY), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(sideways.x() - 20, endY), Qt::NoButton);
+    QCOMPARE(visualOrder(), before);
+
+    // A drag that ends on the header still moves the column.
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    for (QPoint at = press; at.x() <= sideways.x(); at.rx() += 5)
+        send(QEvent::MouseMove, at, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, sideways, Qt::NoButton);
+    QVERIFY(visualOrder() != before);
 }
 
 void FilterFormTest::insertingIntoAGroupedViewShowsTheNewRow()

@@ -3,8 +3,10 @@
 
 #include "Currency.h"
 #include "DbError.h"
+#include "XlsWriter.h"
 
 #include <QDir>
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -74,7 +76,10 @@ private Q_SLOTS:
     void fileName_data();
     void fileName();
     void replacesExistingFile();
+    void unwritableFileThrows_data();
     void unwritableFileThrows();
+    void reasonsInTheUsersWords_data();
+    void reasonsInTheUsersWords();
     void largeViewGoesOnInFurtherSheets();
 
 private:
@@ -234,16 +239,45 @@ void GridExcelExportTest::replacesExistingFile()
     QCOMPARE(sheets[0].toObject()[u"rows"].toObject()[u"1"].toArray()[0], QJsonValue(cell(u"text"_s, u"новое"_s)));
 }
 
+void GridExcelExportTest::unwritableFileThrows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << u"нет такой папки/Report.xls"_s << u"папка не найдена"_s;
+    QTest::newRow("a folder of that name") << u"Папка.xls"_s << u"под этим именем уже есть папка"_s;
+}
+
 void GridExcelExportTest::unwritableFileThrows()
 {
-    const QString file = path(u"нет такой папки/Report.xls"_s);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(m_dir->path()).mkpath(u"Папка.xls"_s));
+    const QString file = path(name);
     try {
         GridExcelExport::write(file, GridExport{{u"Зачем"_s}, {}});
-        QFAIL("no error for a folder that does not exist");
+        QFAIL("no error for a file that cannot be written");
     } catch (const db::DbError &error) {
-        QVERIFY2(error.message().contains(file), qPrintable(error.message()));
-        QVERIFY2(error.message().startsWith(u"Не удалось записать файл"_s), qPrintable(error.message()));
+        QCOMPARE(error.message(), u"Не удалось записать файл \"%1\": %2"_s.arg(file, reason));
     }
+}
+
+void GridExcelExportTest::reasonsInTheUsersWords_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no permission") << EACCES << u"нет прав на запись в эту папку или в этот файл"_s;
+    QTest::newRow("read-only file system") << EROFS << u"нет прав на запись в эту папку или в этот файл"_s;
+    QTest::newRow("disk full") << ENOSPC << u"на диске не хватает места"_s;
+    QTest::newRow("quota exceeded") << EDQUOT << u"на диске не хватает места"_s;
+    QTest::newRow("file busy") << ETXTBSY << u"файл занят другой программой"_s;
+    QTest::newRow("no meaning known") << 0 << QString();
+}
+
+void GridExcelExportTest::reasonsInTheUsersWords()
+{
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    QCOMPARE(XlsWriter::reasonText(code), reason);
 }
 
 // More rows than a sheet holds, a string table far beyond one record (with a string split

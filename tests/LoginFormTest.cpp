@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void enterInThePasswordBoxLogsIn();
     void otherKeys();
     void helpOpensTheHelpPage();
+    void opensAtTheScreensCentre();
 
 private:
     void makeForm();
@@ -347,6 +349,13 @@ void LoginFormTest::helpOpensTheHelpPage()
     QVERIFY(m_form->isVisible());
     QCOMPARE(userBox()->text(), u"Кассир"_s);
     QCOMPARE(passwordBox()->text(), u"secret"_s);
+}
+
+void LoginFormTest::opensAtTheScreensCentre()
+{
+    makeForm();
+    QCOMPARE(m_form->size(), QSize(196, 125));
+    QCOMPARE(m_form->frameGeometry().center(), m_form->screen()->availableGeometry().center());
 }
 
 QTEST_MAIN(LoginFormTest)

@@ -1,6 +1,7 @@
 #include "ServiceUnit.h"
 
 #include "MemoMessage.h"
+#include "ReviewTotals.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void linesAsGiven();
+    void everyLineStaysInSight_data();
+    void everyLineStaysInSight();
     void keysThatDoNotClose();
     void closing_data();
     void closing();
@@ -129,10 +133,10 @@ void MemoMessageTest::layout()
 }
 
 // Tabs stay in the text and set the totals' figures in a column without wrapping; a line
-// wider than the text wraps, and there are no scroll bars.
+// wider than the text wraps, and there is no horizontal scroll bar.
 void MemoMessageTest::linesAsGiven()
 {
-    const QString wide = QString(30, u'ж').append(u' ').repeated(6);
+    const QString wide = QString(30, u'ж').append(u' ').repeated(2);
     QStringList lines = TotalsLines;
     lines.append(wide);
     const QStringList before = lines;
@@ -145,7 +149,7 @@ void MemoMessageTest::linesAsGiven()
         auto *memo = window->findChild<QPlainTextEdit *>(u"Memo"_s);
         text = memo->toPlainText();
         scrollBarsOff = memo->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
-                        && memo->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+                        && !memo->verticalScrollBar()->isVisible();
         auto *layout = qobject_cast<QPlainTextDocumentLayout *>(memo->document()->documentLayout());
         for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
             layout->ensureBlockLayout(block);
@@ -168,6 +172,58 @@ void MemoMessageTest::linesAsGiven()
     QVERIFY(figureColumns[2] > 0);
     for (int line : figureLines)
         QCOMPARE(figureColumns[line], figureColumns[2]);
+}
+
+void MemoMessageTest::everyLineStaysInSight_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("scrolls");
+
+    const auto totals = [](const char *income, const char *expenses) {
+        ReviewTotals::Sums sums;
+        sums.income = db::Currency::fromString(QString::fromLatin1(income), QLocale::c());
+        sums.credit = sums.income;
+        sums.expenses = db::Currency::fromString(QString::fromLatin1(expenses), QLocale::c());
+        sums.loans = sums.expenses;
+        return ReviewTotals::lines(sums, QLocale(QLocale::Russian, QLocale::Russia));
+    };
+    QTest::newRow("small figures") << TotalsLines << false;
+    QTest::newRow("12 whole digits, 4 decimals") << totals("888888888888.8888", "0.0001") << false;
+    QTest::newRow("12 whole digits, negative balance") << totals("0.0001", "888888888888.8888") << false;
+    QTest::newRow("both 12 whole digits") << totals("999999999999.9999", "888888888888.8888") << false;
+    QStringList many = TotalsLines;
+    for (int i = 0; i < 3; ++i)
+        many += TotalsLines;
+    QTest::newRow("more lines than the memo holds") << many << true;
+}
+
+// Each line's end is drawn inside the memo's visible text area, or the memo scrolls to it.
+void MemoMessageTest::everyLineStaysInSight()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, scrolls);
+
+    QStringList hidden;
+    bool scrollBarShown = false;
+    const bool opened = showAndRun(lines, mmkInformation, 360, 230, [&](MemoMessage *window) {
+        auto *memo = window->findChild<QPlainTextEdit *>(u"Memo"_s);
+        const QRect visible = memo->viewport()->rect();
+        scrollBarShown = memo->verticalScrollBar()->isVisible();
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+            QTextCursor end(block);
+            end.movePosition(QTextCursor::EndOfBlock);
+            memo->setTextCursor(end);
+            memo->ensureCursorVisible();
+            // The cursor after the last character marks where the line's text ends.
+            const QRect cursor = memo->cursorRect();
+            if (cursor.left() > visible.width() || cursor.top() < 0 || cursor.bottom() > visible.bottom())
+                hidden << block.text();
+        }
+        window->close();
+    });
+    QVERIFY(opened);
+    QCOMPARE(scrollBarShown, scrolls);
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u" | "_s)));
 }
 
 void MemoMessageTest::keysThatDoNotClose()

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -112,6 +113,8 @@ void OptionsFormTest::startsAsDesigned()
     showForm();
     QCOMPARE(m_form->size(), QSize(448, 520));
     QVERIFY(m_form->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(m_form->frameGeometry().center(), m_form->screen()->availableGeometry().center());
+    QCOMPARE(m_form->focusWidget(), child<DataGrid>("cxGrid1")->view());
     const struct { const char *name; QRect place; } places[] = {
         {"acDragPanel1", {0, 0, 448, 20}},      {"CloseBtn", {428, 2, 15, 16}},
         {"ClientsCxGrid", {3, 19, 220, 207}},   {"PartnersCxGrid", {225, 19, 220, 207}},

@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <QTextDocument>
+#include <QTextBlock>
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +125,7 @@ private Q_SLOTS:
     void cleanup();
 
     void startsWithInstructionAndFocusedButton();
+    void instructionKeepsClearOfTheIcon();
     void missingFormerFileWritesNothing_data();
     void missingFormerFileWritesNothing();
     void upgradesFreshCopy_data();
@@ -210,6 +214,35 @@ void UpgraderTest::startsWithInstructionAndFocusedButton()
     QTest::keyClick(button, Qt::Key_Return);
     QTRY_COMPARE(recorder.boxes.size(), 1);
     QCOMPARE(recorder.boxes[0].text, MissingText);
+}
+
+// At the designed size, the instruction's lines beside the icon end before it, and its last
+// line ends above the button.
+void UpgraderTest::instructionKeepsClearOfTheIcon()
+{
+    QCOMPARE(m_form->size(), QSize(376, 133));
+    auto *label = m_form->findChild<QLabel *>(u"Label1"_s);
+    const QRect icon = m_form->findChild<QLabel *>(u"Image1"_s)->geometry();
+    const QRect button = m_form->findChild<QPushButton *>(u"Button1"_s)->geometry();
+
+    // The lines as the label breaks them: the same font, width and word wrapping.
+    QTextDocument document;
+    document.setDefaultFont(label->font());
+    document.setDocumentMargin(0);
+    document.setPlainText(label->text());
+    document.setTextWidth(label->width());
+    const QPointF origin = label->geometry().topLeft();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF drawn = QRectF(line.x(), line.y(), line.naturalTextWidth(), line.height())
+                                     .translated(layout->position() + origin);
+            const QString text = block.text().mid(line.textStart(), line.textLength());
+            QVERIFY2(!drawn.intersects(QRectF(icon)), qPrintable(text));
+            QVERIFY2(drawn.bottom() <= button.top(), qPrintable(text));
+        }
+    }
 }
 
 void UpgraderTest::missingFormerFileWritesNothing_data()

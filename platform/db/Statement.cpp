@@ -81,6 +81,17 @@ QString engineErrorMessage(sqlite3 *db, int code)
         return QStringLiteral("Поле «%1» должно иметь значение.").arg(m.captured(1));
     if (raw.contains(QStringLiteral("UNIQUE constraint failed")))
         return QStringLiteral("Такое значение ключа уже есть в таблице.");
+    // The engine's own words for the common faults of a statement, in the user's language.
+    static const struct { QRegularExpression pattern; const char16_t *text; } statementFaults[] = {
+        {QRegularExpression(QStringLiteral("^no such table: (.+)$")), u"Таблица «%1» не найдена."},
+        {QRegularExpression(QStringLiteral("^no such column: (.+)$")), u"Поле «%1» не найдено."},
+        {QRegularExpression(QStringLiteral("^(?:table|index) \"?([^\"]+)\"? already exists$")), u"Объект «%1» уже есть в базе данных."},
+        {QRegularExpression(QStringLiteral("^duplicate column name: (.+)$")), u"Поле «%1» уже есть в таблице."},
+        {QRegularExpression(QStringLiteral("^near \"(.*)\": syntax error$")), u"Ошибка в тексте запроса около «%1»."},
+    };
+    for (const auto &fault : statementFaults)
+        if (auto m = fault.pattern.match(raw); m.hasMatch())
+            return QString::fromUtf16(fault.text).arg(m.captured(1));
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -89,8 +100,30 @@ QString engineErrorMessage(sqlite3 *db, int code)
         return QStringLiteral("База данных открыта только для чтения.");
     case SQLITE_FULL:
         return QStringLiteral("Недостаточно места на диске.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Не удалось открыть файл базы данных: нет доступа к файлу или его папке.");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("Нет прав на доступ к базе данных.");
+    case SQLITE_IOERR:
+        return QStringLiteral("Ошибка чтения или записи файла базы данных.");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Файл базы данных повреждён.");
+    case SQLITE_NOTADB:
+        return QStringLiteral("Файл не является базой данных Purso, или пароль базы данных неверен.");
+    case SQLITE_CONSTRAINT:
+        // A trigger's refusal speaks the words its author gave it.
+        if (!raw.contains(QStringLiteral("constraint failed")))
+            return raw;
+        return QStringLiteral("Изменение нарушает правила целостности данных.");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("Значение слишком велико.");
+    case SQLITE_MISMATCH:
+        return QStringLiteral("Значение не подходит к типу поля.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Недостаточно памяти.");
     default:
-        return QStringLiteral("Ошибка базы данных: %1").arg(raw);
+        return QStringLiteral("Ошибка базы данных (код %1).").arg(code);
     }
 }
 

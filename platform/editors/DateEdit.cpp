@@ -3,7 +3,6 @@
 #include "DateText.h"
 #include "Localizer.h"
 
-#include <QAction>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,6 +11,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -102,14 +103,29 @@ QDate readDate(const QString &text)
 DateEdit::DateEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    QAction *dropDown = addAction(dropDownArrow(), QLineEdit::TrailingPosition);
-    connect(dropDown, &QAction::triggered, this, &DateEdit::showPopup);
+    // A narrow arrow button of its own, where a trailing action would take the room of two digits.
+    m_dropDownButton = new QToolButton(this);
+    m_dropDownButton->setObjectName(u"DropDownButton"_s);
+    m_dropDownButton->setIcon(dropDownArrow());
+    m_dropDownButton->setIconSize(QSize(12, 12));
+    m_dropDownButton->setAutoRaise(true);
+    m_dropDownButton->setFocusPolicy(Qt::NoFocus);
+    m_dropDownButton->setCursor(Qt::ArrowCursor);
+    connect(m_dropDownButton, &QToolButton::clicked, this, &DateEdit::showPopup);
+    setTextMargins(0, 0, DropDownWidth, 0);
     connect(this, &QLineEdit::textChanged, this, &DateEdit::changed);
     updateValidator();
     buildPopup();
 }
 
 DateEdit::~DateEdit() = default;
+
+void DateEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    m_dropDownButton->setGeometry(width() - frame - DropDownWidth, frame, DropDownWidth, height() - 2 * frame);
+}
 
 void DateEdit::buildPopup()
 {

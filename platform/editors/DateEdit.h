@@ -6,6 +6,7 @@
 class QCalendarWidget;
 class QFrame;
 class QPushButton;
+class QToolButton;
 
 /// A date box: the date in the user's short date format (four-digit year, no time of day),
 /// typed or picked from a drop-down calendar whose only button is "Сегодня". Its text may be
@@ -50,6 +51,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildPopup();
@@ -57,6 +59,9 @@ private:
     void settleText();
     void pick(QDate date);
 
+    static constexpr int DropDownWidth = 15;
+
+    QToolButton *m_dropDownButton = nullptr;
     QFrame *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;
     QPushButton *m_todayButton = nullptr;

@@ -1,10 +1,12 @@
 #include "Application.h"
 
+#include "DesignedFonts.h"
 #include "ErrorHandler.h"
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    DesignedFonts::registerMissing();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -9,11 +9,7 @@ namespace {
 
 QFont barFont()
 {
-    QFont font;
-    // Where Tahoma is missing, the condensed DejaVu keeps captions within the widths that
-    // the forms give their title labels; the plain one is much wider in bold.
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
-                      QStringLiteral("DejaVu Sans")});
+    QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     font.setBold(true);
     return font;

@@ -2,10 +2,22 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QScreen>
 
 FormDialog::FormDialog(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
+}
+
+void FormDialog::setVisible(bool visible)
+{
+    if (visible && !testAttribute(Qt::WA_Moved) && !isVisible()) {
+        if (const QScreen *screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void FormDialog::keyPressEvent(QKeyEvent *event)

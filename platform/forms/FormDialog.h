@@ -11,6 +11,10 @@ class FormDialog : public QDialog
 public:
     explicit FormDialog(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::FramelessWindowHint);
 
+    /// Unless it has been placed, the window opens at the centre of its screen; Qt's own
+    /// placement would allow for a title bar that the forms' windows do not have.
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 };

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 namespace {
 
@@ -34,6 +35,12 @@ void LinkLabel::setLinkColor(const QColor &color)
 {
     m_linkColor = color;
     rebuild();
+}
+
+void LinkLabel::setCondenseToFit(bool condense)
+{
+    m_condenseToFit = condense;
+    fitToSize();
 }
 
 QString LinkLabel::plainText() const
@@ -70,6 +77,20 @@ void LinkLabel::rebuild()
         }
         cursor.insertText(run.lineBreak ? QString(QChar::LineSeparator) : run.text, format);
     }
+    fitToSize();
+}
+
+void LinkLabel::fitToSize()
+{
+    // Runs only set the weight, so the default font's stretch reaches every run.
+    QFont condensed = font();
+    m_document.setDefaultFont(condensed);
+    if (m_condenseToFit) {
+        for (int stretch = 95; stretch >= MinimumStretch && m_document.size().height() > height(); stretch -= 5) {
+            condensed.setStretch(stretch);
+            m_document.setDefaultFont(condensed);
+        }
+    }
     update();
 }
 
@@ -91,6 +112,7 @@ void LinkLabel::paintEvent(QPaintEvent *)
 void LinkLabel::resizeEvent(QResizeEvent *event)
 {
     m_document.setTextWidth(width());
+    fitToSize();
     QWidget::resizeEvent(event);
 }
 
@@ -128,6 +150,33 @@ QPoint LinkLabel::linkPosition(int link) const
         }
     }
     return {};
+}
+
+QRectF LinkLabel::textBounds(const QString &text) const
+{
+    QString shown = m_document.toPlainText();
+    shown.replace(QChar::LineSeparator, u'\n');
+    const int start = shown.indexOf(text);
+    if (start < 0 || text.isEmpty())
+        return {};
+    const int end = start + int(text.size());
+    m_document.size(); // lays the document out
+    QRectF bounds;
+    for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end; block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int lineStart = block.position() + line.textStart();
+            const int from = qMax(start, lineStart);
+            const int to = qMin(end, lineStart + line.textLength());
+            if (from >= to)
+                continue;
+            const qreal left = line.cursorToX(from - block.position());
+            const qreal right = line.cursorToX(to - block.position());
+            bounds |= QRectF(left, line.y(), right - left, line.height()).translated(layout->position());
+        }
+    }
+    return bounds;
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent *event)

@@ -7,14 +7,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
 #include <QScreen>
 #include <QStyle>
 
 namespace {
 
 constexpr int Margin = 16;
-// The system edit box puts a tab stop every eight average characters, the average taken
-// over the Latin alphabet; the totals' lines count on that to set their figures in one column.
+// The system edit box puts a tab stop every 32 dialog units, eight average characters, the
+// average taken over the Latin alphabet; the totals' lines count on that to set their figures
+// in one column.
 int defaultTabStop(const QFontMetrics &metrics)
 {
     const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
@@ -62,14 +64,16 @@ void MemoMessage::addMemo(const QStringList &lines)
     m_memo->setFocusPolicy(Qt::StrongFocus);
     m_memo->setFrameShape(QFrame::NoFrame);
     m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // see showEvent()
+    // Like the borderless system edit box, the text starts at the memo's edge.
+    m_memo->document()->setDocumentMargin(0);
     m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QPalette palette = m_memo->palette();
     palette.setColor(QPalette::Base, this->palette().color(QPalette::Window));
     m_memo->setPalette(palette);
     m_memo->setTabStopDistance(defaultTabStop(m_memo->fontMetrics()));
-    m_memo->setPlainText(lines.join(u'\n'));
     m_memo->setGeometry(Margin, Margin, width() - 2 * Margin, height() - ButtonHeight - 48);
+    m_memo->setPlainText(lines.join(u'\n'));
     m_memo->installEventFilter(this);
 }
 
@@ -101,6 +105,16 @@ void MemoMessage::setIcon(const QIcon &icon)
     label->setGeometry(Margin, Margin, size, size);
 
     m_memo->setGeometry(size + 32, Margin, width() - size - 40, m_memo->height() - 8);
+}
+
+void MemoMessage::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Lines that wrap beyond the text's height get a scroll bar, so that none is out of reach.
+    // The text is laid out at its full width by now; it counts its size in lines.
+    const qreal lines = m_memo->document()->documentLayout()->documentSize().height();
+    if (lines * m_memo->fontMetrics().lineSpacing() > m_memo->viewport()->height())
+        m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void MemoMessage::keyPressEvent(QKeyEvent *event)

@@ -10,7 +10,8 @@ class QPushButton;
 /// A dialog of a fixed outer size that shows lines of text on the window's face, above a white
 /// band with an "OK" button in its lower right corner, optionally with an icon at the top left.
 /// Only "OK" (by click, Enter or space while it has the focus) and the caption's close box end
-/// it: Escape and Enter elsewhere do nothing, and Tab inside the text stays there.
+/// it: Escape and Enter elsewhere do nothing, and Tab inside the text stays there. Text that
+/// wraps beyond the memo's height gets a vertical scroll bar.
 ///
 /// Object names: "OkButton", "Memo" (a read-only QPlainTextEdit), "Band", "Bevel", "Icon".
 class MemoMessage : public QDialog
@@ -26,6 +27,7 @@ public:
     void setIcon(const QIcon &icon);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

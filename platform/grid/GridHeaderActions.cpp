@@ -66,6 +66,7 @@ bool GridHeaderActions::startColumnDrag(QMouseEvent *mouse)
     const int column = m_pressed;
     m_pressed = -1;
     m_dragging = true;
+    keepSectionInPlace(mouse->globalPosition());
     QMouseEvent release(QEvent::MouseButtonRelease, m_pressPoint, mouse->globalPosition(), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(m_header->viewport(), &release);
@@ -80,6 +81,14 @@ bool GridHeaderActions::startColumnDrag(QMouseEvent *mouse)
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
     return true;
+}
+
+// The header moves a section that is being dragged sideways when the button is let go; taken
+// back to where it was pressed first, the section goes nowhere.
+void GridHeaderActions::keepSectionInPlace(const QPointF &globalPosition)
+{
+    QMouseEvent back(QEvent::MouseMove, m_pressPoint, globalPosition, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_header->viewport(), &back);
 }
 
 bool GridHeaderActions::eventFilter(QObject *watched, QEvent *event)

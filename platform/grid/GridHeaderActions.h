@@ -27,6 +27,7 @@ protected:
 private:
     void showMenu(const QPoint &pos);
     bool startColumnDrag(QMouseEvent *mouse);
+    void keepSectionInPlace(const QPointF &globalPosition);
 
     GridHeaderHost *m_host;
     QWidget *m_owner;

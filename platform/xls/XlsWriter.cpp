@@ -3,9 +3,12 @@
 #include "CompoundFile.h"
 #include "LittleEndian.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace LittleEndian;
 
@@ -373,6 +376,7 @@ bool XlsWriter::save(const QString &fileName, QString *error) const
     for (const QByteArray &part : parts)
         streamSize += part.size();
     QSaveFile file(fileName);
+    errno = 0;
     bool written = file.open(QIODevice::WriteOnly);
     const auto put = [&file, &written](const QByteArray &bytes) {
         written = written && file.write(bytes) == bytes.size();
@@ -382,9 +386,59 @@ bool XlsWriter::save(const QString &fileName, QString *error) const
         put(part);
     put(CompoundFile::padding(streamSize));
     put(CompoundFile::tail(streamSize));
-    if (written && file.commit())
+    const bool saved = written && file.commit();
+    const int code = errno; // before anything else can overwrite it
+    if (saved)
         return true;
     if (error)
-        *error = file.errorString();
+        *error = failureReason(code, fileName, streamSize);
     return false;
+}
+
+QString XlsWriter::reasonText(int code)
+{
+    switch (code) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("нет прав на запись в эту папку или в этот файл");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("на диске не хватает места");
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+        return QStringLiteral("файл занят другой программой");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("папка не найдена");
+    case EISDIR:
+        return QStringLiteral("под этим именем уже есть папка");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла");
+    case EIO:
+        return QStringLiteral("ошибка чтения или записи диска");
+    default:
+        return {};
+    }
+}
+
+QString XlsWriter::failureReason(int code, const QString &fileName, qint64 size)
+{
+    if (const QString known = reasonText(code); !known.isEmpty())
+        return known;
+    // Without a telling code, the surroundings of the file tell.
+    const QFileInfo file(fileName);
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir())
+        return reasonText(EISDIR);
+    if (!folder.isDir())
+        return reasonText(ENOENT);
+    if (!folder.isWritable() || (file.exists() && !file.isWritable()))
+        return reasonText(EACCES);
+    const QStorageInfo storage(folder.absoluteFilePath());
+    if (storage.isValid() && storage.bytesAvailable() < size)
+        return reasonText(ENOSPC);
+    return QStringLiteral("ошибка файловой системы (код %1)").arg(code);
 }

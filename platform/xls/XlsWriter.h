@@ -51,11 +51,18 @@ public:
 
     /// The whole file.
     QByteArray toByteArray() const;
-    /// Creates or replaces the file; false, with the file system's reason in `error`, when it
-    /// cannot be written (then any earlier file of that name stays as it was).
+    /// Creates or replaces the file; false, with the file system's reason in `error` (in
+    /// Russian, for the user), when it cannot be written (then any earlier file of that name
+    /// stays as it was).
     [[nodiscard]] bool save(const QString &fileName, QString *error = nullptr) const;
 
+    /// The reason, in the user's words, that the system error `code` (an errno value) gives
+    /// for a file that could not be written; an empty text for a code of no known meaning.
+    static QString reasonText(int code);
+
 private:
+    static QString failureReason(int code, const QString &fileName, qint64 size);
+
     enum class CellType : quint8 { Text, Number, Boolean };
     struct Cell
     {
