@@ -6,12 +6,12 @@
 // It makes <folder>/bench.money2 with N records (kept for the next run with the same N),
 // then times: opening MoneyTable whole into a data set, applying a three-term filter, the
 // balance query, and summing the filtered rows exactly; and reports the peak memory.
+#include "BenchSupport.h"
 #include "Connection.h"
 #include "DatabaseFile.h"
 #include "DatabaseSettings.h"
 #include "DbError.h"
 #include "Query.h"
-#include "Sqlite.h"
 #include "Table.h"
 #include "UpgradeStatements.h"
 
@@ -22,21 +22,8 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-
-long peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 void makeDatabase(const QString &path, int records)
 {
@@ -65,32 +52,6 @@ void makeDatabase(const QString &path, int records)
     connection.execute(QStringLiteral("COMMIT"));
 }
 
-// The reference: every row of MoneyTable stepped through and every column read, with the
-// engine's C API alone.
-double rawRead(const QString &path, qint64 *checksum)
-{
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3 *handle = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray key = db::DatabaseSettings::databasePassword().toUtf8();
-    sqlite3_key(handle, key.constData(), int(key.size()));
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, "SELECT rowid, * FROM MoneyTable", -1, &statement, nullptr);
-    *checksum = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-            if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                *checksum += sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) ? 0 : 1);
-            else
-                *checksum += sqlite3_column_int64(statement, c);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 template <typename F>
 double timed(F &&f)
 {
@@ -117,8 +78,8 @@ int main(int argc, char *argv[])
             std::printf("  made in %.0f ms\n", ms);
         }
         qint64 checksum = 0;
-        const double raw = rawRead(path, &checksum);
-        const long rawPeak = peakMegabytes();
+        const double raw = BenchSupport::rawRead(path, &checksum);
+        const long rawPeak = BenchSupport::peakMegabytes();
 
         db::Connection connection;
         connection.setConnectionString(db::DatabaseSettings::connectionString(path));
@@ -140,7 +101,7 @@ int main(int argc, char *argv[])
         balance.setSql(QStringList{QStringLiteral("SELECT isDebt, sum(qMoney)"), QStringLiteral("FROM MoneyTable"),
                                    QStringLiteral("GROUP BY isDebt")});
         const double query = timed([&] { balance.open(); balance.requery(); }) / 2;
-        const long peak = peakMegabytes();
+        const long peak = BenchSupport::peakMegabytes();
 
         std::printf("records %d (selected by the filter: %d, their sum %s)\n", records, selected,
                     qPrintable(sum.toString()));

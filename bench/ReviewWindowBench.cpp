@@ -9,6 +9,7 @@
 // million records, 1 at a million) with its ratio to the raw read, and the peak memory
 // (VmHWM) at four points. Lines are printed as they are measured.
 #include "Application.h"
+#include "BenchSupport.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DatabaseFile.h"
@@ -19,7 +20,6 @@
 #include "GroupingProxyModel.h"
 #include "LookupComboBox.h"
 #include "ReviewTotals.h"
-#include "Sqlite.h"
 #include "StartUp.h"
 #include "TFilterForm.h"
 #include "TLoginForm.h"
@@ -51,16 +51,6 @@ constexpr int Clients = 200;
 constexpr int Partners = 100;
 constexpr int Days = 3650;
 const QDate FirstDay(2010, 1, 1);
-
-long peakMegabytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
-}
 
 void runScript(db::Connection &connection, const QString &name)
 {
@@ -123,34 +113,6 @@ void makeDatabase(const QString &path, int records)
     connection.execute(u"COMMIT"_s);
 }
 
-// The reference: every row of MoneyTable stepped through and every column read, with the
-// engine's C API alone.
-double rawRead(const QString &path)
-{
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3 *handle = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray key = db::DatabaseSettings::databasePassword().toUtf8();
-    sqlite3_key(handle, key.constData(), int(key.size()));
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, "SELECT rowid, * FROM MoneyTable", -1, &statement, nullptr);
-    qint64 checksum = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-            if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                checksum += sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) ? 0 : 1);
-            else
-                checksum += sqlite3_column_int64(statement, c);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
-    if (checksum == 42)
-        std::printf(" ");
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 /// Runs `action` and the events it posted (the view's relayout, repaint requests).
 double timed(const std::function<void()> &action)
 {
@@ -206,7 +168,7 @@ private:
 
 void printPeak(const char *when)
 {
-    std::printf("%-44s %10ld MB\n", qPrintable(u"peak memory, "_s + QString::fromLatin1(when)), peakMegabytes());
+    std::printf("%-44s %10ld MB\n", qPrintable(u"peak memory, "_s + QString::fromLatin1(when)), BenchSupport::peakMegabytes());
     std::fflush(stdout);
 }
 
@@ -422,7 +384,8 @@ int main(int argc, char *argv[])
             makeDatabase(path, options.records);
             std::printf("  made in %.0f ms\n", double(timer.elapsed()));
         }
-        const double raw = rawRead(path);
+        qint64 checksum = 0;
+        const double raw = BenchSupport::rawRead(path, &checksum);
         std::printf("records %d, lookup lists %d/%d/%d/%d, median of %d\n", options.records, Users, Categories,
                     Clients, Partners, options.repeat);
         Bench bench(raw, options.repeat, options.skip);
