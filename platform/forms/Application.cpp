@@ -11,7 +11,5 @@ Application::Application(int &argc, char **argv)
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    bool handled = false;
-    ErrorHandler::run([&] { handled = QApplication::notify(receiver, event); });
-    return handled;
+    return ErrorHandler::run([&] { return QApplication::notify(receiver, event); }, false);
 }

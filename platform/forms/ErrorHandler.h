@@ -38,13 +38,10 @@ public:
     template <typename Handler>
     static void run(Handler &&handler) noexcept
     {
-        try {
+        run([&] {
             std::forward<Handler>(handler)();
-        } catch (const std::exception &error) {
-            showException(error);
-        } catch (...) {
-            showUnknown();
-        }
+            return true;
+        }, false);
     }
 
     /// run() for a handler with a result: the handler's, or `fallback` when it throws. For
