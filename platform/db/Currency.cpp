@@ -32,12 +32,23 @@ QString roundToSignificant(const QString &digits, int &pointPos)
 
 QString Currency::toString(const QLocale &locale) const
 {
+    return text(locale, true);
+}
+
+QString Currency::toExactString(const QLocale &locale) const
+{
+    return text(locale, false);
+}
+
+QString Currency::text(const QLocale &locale, bool significantOnly) const
+{
     const bool negative = m_units < 0;
     // Work on the magnitude as text: the minimum qint64 has no positive counterpart.
     QString digits = QString::number(m_units).remove(u'-');
     digits = digits.rightJustified(5, u'0');
     int pointPos = digits.size() - 4;
-    digits = roundToSignificant(digits, pointPos);
+    if (significantOnly)
+        digits = roundToSignificant(digits, pointPos);
     QString whole = digits.left(pointPos);
     QString fraction = digits.mid(pointPos);
     while (fraction.endsWith(u'0'))

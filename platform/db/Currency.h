@@ -27,6 +27,8 @@ public:
     /// The general float-to-text form: up to 15 significant digits, no thousands separator,
     /// the locale's decimal separator, no trailing zeros, "0" for zero.
     QString toString(const QLocale &locale = QLocale()) const;
+    /// As toString(), but with every digit of the value.
+    QString toExactString(const QLocale &locale = QLocale()) const;
 
     constexpr Currency operator+(Currency o) const { return fromUnits(m_units + o.m_units); }
     constexpr Currency operator-(Currency o) const { return fromUnits(m_units - o.m_units); }
@@ -36,6 +38,8 @@ public:
     constexpr auto operator<=>(const Currency &) const = default;
 
 private:
+    QString text(const QLocale &locale, bool significantOnly) const;
+
     qint64 m_units = 0;
 };
 

@@ -99,22 +99,6 @@ private:
     const CurrencyEdit *m_box;
 };
 
-/// The value with every digit it has, the user's decimal separator and no trailing zeros:
-/// what the box shows is what it holds.
-QString exactText(db::Currency value)
-{
-    const qint64 units = value.units();
-    // Work on the magnitude as text: the minimum qint64 has no positive counterpart.
-    const QString digits = QString::number(units).remove(u'-').rightJustified(5, u'0');
-    QString fraction = digits.right(4);
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    QString text = digits.left(digits.size() - 4);
-    if (!fraction.isEmpty())
-        text += QLocale().decimalPoint() + fraction;
-    return units < 0 ? u'-' + text : text;
-}
-
 } // namespace
 
 CurrencyEdit::CurrencyEdit(QWidget *parent)
@@ -122,7 +106,7 @@ CurrencyEdit::CurrencyEdit(QWidget *parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new AmountValidator(this));
-    setText(exactText(m_value));
+    setText(m_value.toExactString());
     connect(this, &QLineEdit::textChanged, this, &CurrencyEdit::onTextChanged);
     connect(this, &QLineEdit::editingFinished, this, &CurrencyEdit::showValueText);
     connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
@@ -158,7 +142,7 @@ void CurrencyEdit::onTextChanged(const QString &text)
 
 void CurrencyEdit::showValueText()
 {
-    const QString text = exactText(m_value);
+    const QString text = m_value.toExactString();
     if (text == this->text())
         return;
     m_showingValue = true;
