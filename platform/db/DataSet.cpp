@@ -57,6 +57,13 @@ QList<FieldDef> DataSet::describeColumns(const Statement &statement, int first) 
     return fields;
 }
 
+void DataSet::readRow(Statement &statement, RecordStore &store, const QList<FieldDef> &fields, int first)
+{
+    const int row = store.appendNullRow(first ? statement.integer(0) : 0);
+    for (int c = 0; c < fields.size(); ++c)
+        statement.readInto(store, row, c, c + first, fields.at(c).type);
+}
+
 void DataSet::fetch(RecordStore &store, QList<FieldDef> &fields, const QString &where,
                     const QList<Value> &whereParameters) const
 {
@@ -70,9 +77,7 @@ void DataSet::fetch(RecordStore &store, QList<FieldDef> &fields, const QString &
             store.reset(fields);
             described = true;
         }
-        const int row = store.appendNullRow(first ? statement.integer(0) : 0);
-        for (int c = 0; c < fields.size(); ++c)
-            statement.readInto(store, row, c, c + first, fields.at(c).type);
+        readRow(statement, store, fields, first);
     }
     if (!described) {
         fields = describeColumns(statement, first);
@@ -97,11 +102,8 @@ void DataSet::scan(const std::function<void(const RecordStore &batch, int row)> 
     const bool filtering = m_filtered && !filter.isEmpty();
     while (more) {
         batch.clearRows();
-        for (; more && batch.rowCount() < BatchRows; more = statement.step()) {
-            const int row = batch.appendNullRow(first ? statement.integer(0) : 0);
-            for (int c = 0; c < fields.size(); ++c)
-                statement.readInto(batch, row, c, c + first, fields.at(c).type);
-        }
+        for (; more && batch.rowCount() < BatchRows; more = statement.step())
+            readRow(statement, batch, fields, first);
         for (int row = 0; row < batch.rowCount(); ++row)
             if (!filtering || filter.matches(batch, row))
                 visit(batch, row);

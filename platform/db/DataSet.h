@@ -130,6 +130,8 @@ private:
     void fetch(RecordStore &store, QList<FieldDef> &fields, const QString &where = {},
                const QList<Value> &whereParameters = {}) const;
     QList<FieldDef> describeColumns(const Statement &statement, int first) const;
+    /// Appends the statement's current row; `first` is the column of the row key (1) or 0.
+    static void readRow(Statement &statement, RecordStore &store, const QList<FieldDef> &fields, int first);
     void rebuildRows();
     void resetTo(int current);
     void setCurrent(int row);

@@ -46,7 +46,7 @@ QString Table::selectStatement() const
 void Table::markEngineAssigned(QList<FieldDef> &fields) const
 {
     // An INTEGER primary key is the engine's row key: new rows get it from the engine.
-    Statement info(databaseHandle(), QStringLiteral("PRAGMA table_info(\"%1\")").arg(m_tableName));
+    Statement info(databaseHandle(), QStringLiteral("PRAGMA table_info(%1)").arg(quotedIdentifier(m_tableName)));
     while (info.step()) {
         const bool key = info.value(5, FieldType::Integer).toInteger() > 0;
         const QString type = info.value(2, FieldType::Text).toString();
