@@ -141,9 +141,3 @@ QByteArray CompoundFile::tail(qint64 streamSize)
     }
     return file;
 }
-
-QByteArray CompoundFile::withWorkbook(QByteArray stream)
-{
-    const qint64 size = stream.size();
-    return head(size) + stream + padding(size) + tail(size);
-}

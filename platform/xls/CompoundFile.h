@@ -7,13 +7,10 @@
 class CompoundFile
 {
 public:
-    /// The file's bytes. A stream shorter than the mini stream cutoff (4096 bytes) is padded
-    /// with zeros to that length, since the file keeps no mini stream.
-    static QByteArray withWorkbook(QByteArray stream);
-
-    /// The same file in three parts, for writing a stream of `streamSize` bytes held in pieces:
-    /// the header before the stream, the zeros after it, and the directory and allocation
-    /// tables that end the file.
+    /// The file in three parts, for writing a stream of `streamSize` bytes held in pieces: the
+    /// header before the stream, the zeros after it (a stream shorter than the mini stream
+    /// cutoff, 4096 bytes, is padded to that length, since the file keeps no mini stream), and
+    /// the directory and allocation tables that end the file.
     static QByteArray head(qint64 streamSize);
     static QByteArray padding(qint64 streamSize);
     static QByteArray tail(qint64 streamSize);

@@ -350,19 +350,6 @@ QList<QByteArray> XlsWriter::streamParts() const
     return parts;
 }
 
-QByteArray XlsWriter::toByteArray() const
-{
-    if (m_sheets.isEmpty()) {
-        XlsWriter withSheet = *this;
-        withSheet.current();
-        return withSheet.toByteArray();
-    }
-    QByteArray stream;
-    for (const QByteArray &part : streamParts())
-        stream.append(part);
-    return CompoundFile::withWorkbook(std::move(stream));
-}
-
 bool XlsWriter::save(const QString &fileName, QString *error) const
 {
     if (m_sheets.isEmpty()) {

@@ -15,7 +15,7 @@ struct XlsCellStyle
 };
 
 /// A workbook in the Excel 97-2003 format (.xls: BIFF8 records in a compound file), built in
-/// memory cell by cell and written whole.
+/// memory cell by cell and written to its file part by part.
 ///
 ///     XlsWriter book;
 ///     book.addSheet(u"Лист1"_s);
@@ -49,8 +49,6 @@ public:
     void writeDate(int row, int column, QDate date, Style style = {});
     void writeBoolean(int row, int column, bool value, Style style = {});
 
-    /// The whole file.
-    QByteArray toByteArray() const;
     /// Creates or replaces the file; false, with the file system's reason in `error` (in
     /// Russian, for the user), when it cannot be written (then any earlier file of that name
     /// stays as it was).
