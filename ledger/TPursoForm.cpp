@@ -7,6 +7,7 @@
 #include "DbNavigator.h"
 #include "DatabaseSettings.h"
 #include "ErrorHandler.h"
+#include "FormDialog.h"
 #include "LinkLabel.h"
 #include "Localizer.h"
 #include "NavigatorButton.h"
@@ -242,17 +243,8 @@ void TPursoForm::showEvent(QShowEvent *event)
     ErrorHandler::run([this] { FormShow(); });
     if (!m_centred) {
         m_centred = true;
-        centreOnScreen();
+        FormDialog::centreOnScreen(this, QGuiApplication::primaryScreen());
     }
-}
-
-void TPursoForm::centreOnScreen()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void TPursoForm::resizeEvent(QResizeEvent *event)

@@ -80,7 +80,6 @@ private:
     void connectHandlers();
     void setPictures();
     void applyReviewWindowRights(bool fullRights);
-    void centreOnScreen();
     QString shownUserName() const;
 
     std::unique_ptr<Ui::TPursoForm> ui;

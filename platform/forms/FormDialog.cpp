@@ -11,13 +11,17 @@ FormDialog::FormDialog(QWidget *parent, Qt::WindowFlags flags)
 
 void FormDialog::setVisible(bool visible)
 {
-    if (visible && !testAttribute(Qt::WA_Moved) && !isVisible()) {
-        if (const QScreen *screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-        }
-    }
+    if (visible && !testAttribute(Qt::WA_Moved) && !isVisible())
+        centreOnScreen(this, screen());
     QDialog::setVisible(visible);
+}
+
+void FormDialog::centreOnScreen(QWidget *window, const QScreen *screen)
+{
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->move(area.x() + (area.width() - window->width()) / 2, area.y() + (area.height() - window->height()) / 2);
 }
 
 void FormDialog::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QScreen;
+
 /// A modally shown window of the program's forms. Its buttons are neither default nor cancel
 /// buttons: Escape does nothing, and Enter presses only the button that has the focus (as the
 /// space bar does).
@@ -14,6 +16,9 @@ public:
     /// Unless it has been placed, the window opens at the centre of its screen; Qt's own
     /// placement would allow for a title bar that the forms' windows do not have.
     void setVisible(bool visible) override;
+
+    /// Moves `window` to the exact centre of the screen's available area (none: stays put).
+    static void centreOnScreen(QWidget *window, const QScreen *screen);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
