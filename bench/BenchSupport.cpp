@@ -9,16 +9,44 @@
 
 namespace BenchSupport {
 
-long peakMegabytes()
+namespace {
+
+// A "Name:   1234 kB" line of /proc/self/status, in KB; -1 when there is none.
+long statusKilobytes(const QByteArray &name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly))
         for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+            if (line.startsWith(QByteArray(name + ':')))
+                return line.mid(name.size() + 1).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+} // namespace
+
+long peakMegabytes()
+{
+    if (const long peak = statusKilobytes("VmHWM"); peak >= 0)
+        return peak / 1024;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+long residentKilobytes()
+{
+    return statusKilobytes("VmRSS");
+}
+
+long peakKilobytes()
+{
+    return statusKilobytes("VmHWM");
+}
+
+bool resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1 && clearRefs.flush();
 }
 
 double rawRead(const QString &path, qint64 *checksum)

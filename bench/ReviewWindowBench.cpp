@@ -28,6 +28,7 @@
 #include "Table.h"
 #include "UpgradeStatements.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -172,6 +173,16 @@ void printPeak(const char *when)
     std::fflush(stdout);
 }
 
+/// The file's MD5 in hex, so that runs can tell whether two exports wrote the same bytes.
+QByteArray md5Of(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return "-";
+    return hash.result().toHex();
+}
+
 // ---- Start-up, in a process of its own ----------------------------------------------------
 
 /// The child's part: the program's start-up routine up to the login window, which is then
@@ -308,10 +319,19 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
     char label[64];
     std::snprintf(label, sizeof label, "export of %d rows", exported);
     FilterForm->saveDialog = [&sheet](QWidget *, const QString &) { return sheet; };
+    // The export's own memory: its peak above what the window held just before it.
+    const long peakBefore = BenchSupport::peakMegabytes();
+    const bool peakReset = BenchSupport::resetPeak();
+    const long resident = BenchSupport::residentKilobytes();
     bench.measure("export", label, [] { FilterForm->ExportButtonClick(); });
+    const long exportPeak = BenchSupport::peakKilobytes();
     std::printf("%-44s %10lld KB\n", "  the sheet's file size", QFileInfo(sheet).size() / 1024);
+    if (peakReset && resident >= 0 && exportPeak >= 0)
+        std::printf("%-44s %10ld KB\n", "  memory during the export above the window's", exportPeak - resident);
+    std::printf("%-44s %10s\n", "  the sheet's md5", md5Of(sheet).constData());
     QFile::remove(sheet);
-    printPeak("after an export");
+    std::printf("%-44s %10ld MB\n", "peak memory, after an export", std::max(peakBefore, BenchSupport::peakMegabytes()));
+    std::fflush(stdout);
     clearDates();
     timed([] {});
 
