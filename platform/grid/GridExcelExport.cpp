@@ -104,13 +104,13 @@ void GridExcelExport::write(const QString &fileName, const GridExport &view)
 
 void GridExcelExport::write(const QString &fileName, const GridExportStream &view)
 {
-    XlsWriter book;
+    const QString xlsName = xlsFileName(fileName);
+    XlsWriter book(xlsName);
     SheetFiller filler(book, view.captions);
     filler.startSheet();
     view.forEachRow([&filler](const GridExportRow &row) { filler.add(row); });
     filler.setWidths();
-    const QString xlsName = xlsFileName(fileName);
     QString reason;
-    if (!book.save(xlsName, &reason))
+    if (!book.save(&reason))
         throw db::DbError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(xlsName, reason));
 }

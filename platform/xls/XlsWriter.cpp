@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace LittleEndian;
 
@@ -34,6 +37,8 @@ constexpr quint16 RecBoolErr = 0x0205;
 constexpr quint16 RecWindow2 = 0x023E;
 
 constexpr int MaxRecordData = 8224;
+constexpr qsizetype WriteBufferSize = 64 * 1024;
+constexpr qsizetype CopyChunkSize = 256 * 1024;
 constexpr quint16 FirstCellXf = 15;
 constexpr quint16 BuiltInDateFormat = 14;
 constexpr quint16 BoldFont = 5; // font index 4 does not exist, so the fifth FONT record is 5
@@ -99,11 +104,123 @@ QByteArray xf(quint16 fontIndex, quint16 format, bool style, quint8 indent, quin
     return data;
 }
 
+// A temporary file in `folder`: one without a name where the file system allows it, so that it
+// goes with its last handle even when the program ends abruptly; else a hidden one that is
+// removed when closed. Null, with the system's error in `code`, when none can be made.
+std::unique_ptr<QFile> openTemporaryFile(const QString &folder, const QString &name, int *code)
+{
+    errno = 0;
+#ifdef O_TMPFILE
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle >= 0) {
+        auto file = std::make_unique<QFile>();
+        if (file->open(handle, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
+            return file;
+        ::close(handle);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        *code = errno;
+        return nullptr;
+    }
+    errno = 0;
+#endif
+    auto file = std::make_unique<QTemporaryFile>(folder + u"/." + name + u".XXXXXX");
+    if (file->open())
+        return file;
+    *code = errno;
+    return nullptr;
+}
+
 } // namespace
+
+// Bytes on their way to a device, gathered into larger writes; without a device it only counts
+// them. The first failure stops the writing and keeps its errno.
+class XlsWriter::ByteSink
+{
+public:
+    explicit ByteSink(QIODevice *device = nullptr) : m_device(device) {}
+
+    void put(const char *data, qsizetype size)
+    {
+        m_size += size;
+        if (!m_device || m_failed)
+            return;
+        if (m_buffer.size() + size > WriteBufferSize) {
+            flush();
+            if (size >= WriteBufferSize) {
+                write(data, size);
+                return;
+            }
+        }
+        m_buffer.append(data, size);
+    }
+    void put(const QByteArray &bytes) { put(bytes.constData(), bytes.size()); }
+
+    void putRecord(quint16 type, const QByteArray &data)
+    {
+        char header[4];
+        qToLittleEndian(type, header);
+        qToLittleEndian(quint16(data.size()), header + 2);
+        put(header, 4);
+        put(data);
+    }
+
+    /// Writes what is gathered; false once anything failed.
+    bool flush()
+    {
+        if (m_device && !m_buffer.isEmpty()) {
+            write(m_buffer.constData(), m_buffer.size());
+            m_buffer.resize(0);
+        }
+        return !m_failed;
+    }
+
+    /// Every byte put so far, written or not.
+    qint64 size() const { return m_size; }
+    bool failed() const { return m_failed; }
+    int error() const { return m_error; }
+    void fail(int code)
+    {
+        if (!m_failed)
+            m_error = code;
+        m_failed = true;
+    }
+
+private:
+    void write(const char *data, qsizetype size)
+    {
+        if (m_failed)
+            return;
+        errno = 0;
+        if (m_device->write(data, size) != size)
+            fail(errno);
+    }
+
+    QIODevice *m_device;
+    QByteArray m_buffer;
+    qint64 m_size = 0;
+    bool m_failed = false;
+    int m_error = 0;
+};
+
+XlsWriter::XlsWriter(const QString &fileName) : m_fileName(fileName)
+{
+    const QFileInfo file(fileName);
+    int code = 0;
+    m_spool = openTemporaryFile(file.absolutePath(), file.fileName(), &code);
+    m_spoolSink = std::make_unique<ByteSink>(m_spool.get());
+    if (!m_spool)
+        m_spoolSink->fail(code);
+}
+
+XlsWriter::~XlsWriter() = default;
 
 void XlsWriter::addSheet(const QString &name)
 {
-    m_sheets.append(Sheet{name.left(31), {}, {}});
+    endSheet();
+    Sheet sheet;
+    sheet.name = name.left(31);
+    sheet.cellsStart = m_spoolSink->size();
+    m_sheets.append(sheet);
 }
 
 XlsWriter::Sheet &XlsWriter::current()
@@ -111,6 +228,13 @@ XlsWriter::Sheet &XlsWriter::current()
     if (m_sheets.isEmpty())
         addSheet(QStringLiteral("Лист1"));
     return m_sheets.last();
+}
+
+void XlsWriter::endSheet()
+{
+    spoolPendingCell();
+    if (!m_sheets.isEmpty())
+        m_sheets.last().cellsSize = m_spoolSink->size() - m_sheets.last().cellsStart;
 }
 
 void XlsWriter::setColumnWidth(int column, int characters)
@@ -128,7 +252,47 @@ void XlsWriter::setColumnWidth(int sheet, int column, int characters)
 void XlsWriter::addCell(int row, int column, CellType type, double number, quint16 xf)
 {
     Q_ASSERT(row >= 0 && row < MaxRows && column >= 0 && column < MaxColumns);
-    current().cells.append(Cell{quint16(row), quint16(column), xf, type, number});
+    Sheet &sheet = current();
+    const Cell cell{quint16(row), quint16(column), xf, type, number};
+    if (m_hasPending && cell.row == m_pending.row && cell.column == m_pending.column) {
+        m_pending = cell; // a cell written twice keeps its last value
+        return;
+    }
+    Q_ASSERT_X(!m_hasPending || cell.row > m_pending.row || (cell.row == m_pending.row && cell.column > m_pending.column),
+               "XlsWriter", "cells go row by row, left to right");
+    spoolPendingCell();
+    m_pending = cell;
+    m_hasPending = true;
+    sheet.rows = std::max(sheet.rows, row + 1);
+    sheet.lastColumn = std::max(sheet.lastColumn, column);
+}
+
+void XlsWriter::spoolPendingCell()
+{
+    if (!m_hasPending)
+        return;
+    m_hasPending = false;
+    const Cell &cell = m_pending;
+    QByteArray &data = m_cellRecord;
+    data.resize(0);
+    putU16(data, cell.row);
+    putU16(data, cell.column);
+    putU16(data, cell.xf);
+    switch (cell.type) {
+    case CellType::Text:
+        putU32(data, quint32(cell.number));
+        m_spoolSink->putRecord(RecLabelSst, data);
+        break;
+    case CellType::Number:
+        putDouble(data, cell.number);
+        m_spoolSink->putRecord(RecNumber, data);
+        break;
+    case CellType::Boolean:
+        putU8(data, cell.number != 0 ? 1 : 0);
+        putU8(data, 0);
+        m_spoolSink->putRecord(RecBoolErr, data);
+        break;
+    }
 }
 
 quint16 XlsWriter::xfIndex(Style style, bool date)
@@ -146,15 +310,7 @@ quint16 XlsWriter::xfIndex(Style style, bool date)
 
 void XlsWriter::writeText(int row, int column, const QString &text, Style style)
 {
-    auto found = m_stringIndex.constFind(text);
-    int index;
-    if (found != m_stringIndex.constEnd()) {
-        index = *found;
-    } else {
-        index = int(m_strings.size());
-        m_strings.append(text);
-        m_stringIndex.insert(text, index);
-    }
+    const int index = m_strings.add(text);
     ++m_stringReferences;
     addCell(row, column, CellType::Text, index, xfIndex(style, false));
 }
@@ -180,73 +336,71 @@ void XlsWriter::writeBoolean(int row, int column, bool value, Style style)
     addCell(row, column, CellType::Boolean, value ? 1 : 0, xfIndex(style, false));
 }
 
-QByteArray XlsWriter::globals(const QList<quint32> &sheetOffsets) const
+void XlsWriter::writeGlobals(ByteSink &out, const QList<quint32> &sheetOffsets) const
 {
-    QByteArray out;
-    putRecord(out, RecBof, bof(0x0005));
+    out.putRecord(RecBof, bof(0x0005));
     QByteArray data;
     putU16(data, 1200);
-    putRecord(out, RecCodePage, data);
+    out.putRecord(RecCodePage, data);
     data.clear();
     for (quint16 v : {0, 0, 12000, 8000, 0x38, 0, 0, 1, 600})
         putU16(data, v);
-    putRecord(out, RecWindow1, data);
+    out.putRecord(RecWindow1, data);
     data.clear();
     putU16(data, 0);
-    putRecord(out, RecDateMode, data);
+    out.putRecord(RecDateMode, data);
     for (int i = 0; i < 5; ++i)
-        putRecord(out, RecFont, font(i == 4));
-    putRecord(out, RecXf, xf(0, 0, true, 0, 0));
+        out.putRecord(RecFont, font(i == 4));
+    out.putRecord(RecXf, xf(0, 0, true, 0, 0));
     for (int i = 1; i < FirstCellXf; ++i)
-        putRecord(out, RecXf, xf(0, 0, true, 0, 0xF4));
-    putRecord(out, RecXf, xf(0, 0, false, 0, 0));
+        out.putRecord(RecXf, xf(0, 0, true, 0, 0xF4));
+    out.putRecord(RecXf, xf(0, 0, false, 0, 0));
     for (quint32 key : m_formats) {
         const bool bold = key & 1;
         const quint8 indent = quint8((key >> 1) & 0x0F);
         const bool date = key & 0x20;
         const quint8 used = (date ? 0x04 : 0) | (bold ? 0x08 : 0) | (indent ? 0x10 : 0);
-        putRecord(out, RecXf, xf(bold ? BoldFont : 0, date ? BuiltInDateFormat : 0, false, indent, used));
+        out.putRecord(RecXf, xf(bold ? BoldFont : 0, date ? BuiltInDateFormat : 0, false, indent, used));
     }
     data.clear();
     putU16(data, 0x8000);
     putU8(data, 0);
     putU8(data, 0xFF);
-    putRecord(out, RecStyle, data);
+    out.putRecord(RecStyle, data);
     for (int i = 0; i < m_sheets.size(); ++i) {
         data.clear();
         putU32(data, sheetOffsets.value(i));
         putU8(data, 0);
         putU8(data, 0);
         data.append(shortString(m_sheets[i].name));
-        putRecord(out, RecBoundSheet, data);
+        out.putRecord(RecBoundSheet, data);
     }
-    if (!m_strings.isEmpty())
-        out.append(sharedStrings());
-    putRecord(out, RecEof, {});
-    return out;
+    if (m_strings.count() > 0)
+        writeSharedStrings(out);
+    out.putRecord(RecEof, {});
 }
 
 // The table of shared strings, continued in CONTINUE records. A string's header never parts
 // from its first character; a string split across records goes on after a repeated flags byte.
-QByteArray XlsWriter::sharedStrings() const
+void XlsWriter::writeSharedStrings(ByteSink &out) const
 {
-    QByteArray out;
     QByteArray record;
+    record.reserve(MaxRecordData);
     quint16 type = RecSst;
     putU32(record, quint32(m_stringReferences));
-    putU32(record, quint32(m_strings.size()));
+    putU32(record, quint32(m_strings.count()));
     auto flush = [&] {
-        putRecord(out, type, record);
-        record.clear();
+        out.putRecord(type, record);
+        record.resize(0);
         type = RecContinue;
     };
-    for (const QString &text : m_strings) {
-        const int headerAndFirst = 3 + (text.isEmpty() ? 0 : 2);
+    for (int i = 0; i < m_strings.count(); ++i) {
+        QStringView rest = m_strings.at(i);
+        const int headerAndFirst = 3 + (rest.isEmpty() ? 0 : 2);
         if (record.size() + headerAndFirst > MaxRecordData)
             flush();
-        putU16(record, quint16(text.size()));
+        putU16(record, quint16(rest.size()));
         putU8(record, 0x01);
-        QStringView rest(text);
         while (!rest.isEmpty()) {
             const qsizetype fits = std::min<qsizetype>(rest.size(), (MaxRecordData - record.size()) / 2);
             putUtf16(record, rest.first(fits));
@@ -258,22 +412,11 @@ QByteArray XlsWriter::sharedStrings() const
         }
     }
     flush();
-    return out;
 }
 
-QByteArray XlsWriter::sheetStream(const Sheet &sheet, bool first) const
+// A sheet's records before its cells: the column widths and its extent.
+QByteArray XlsWriter::sheetHead(const Sheet &sheet) const
 {
-    // Cells go out row by row; a sheet written in that order already needs no sorted copy.
-    const auto before = [](const Cell &a, const Cell &b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    };
-    QList<Cell> sortedCopy;
-    if (!std::is_sorted(sheet.cells.begin(), sheet.cells.end(), before)) {
-        sortedCopy = sheet.cells;
-        std::stable_sort(sortedCopy.begin(), sortedCopy.end(), before);
-    }
-    const QList<Cell> &cells = sortedCopy.isEmpty() ? sheet.cells : sortedCopy;
-
     QByteArray out;
     putRecord(out, RecBof, bof(0x0010));
     for (const auto &[column, width] : sheet.widths) {
@@ -282,45 +425,20 @@ QByteArray XlsWriter::sheetStream(const Sheet &sheet, bool first) const
             putU16(data, v);
         putRecord(out, RecColInfo, data);
     }
-
     QByteArray data;
-    int lastColumn = -1;
-    for (const Cell &cell : cells)
-        lastColumn = std::max(lastColumn, int(cell.column));
     putU32(data, 0);
-    putU32(data, cells.isEmpty() ? 0 : quint32(cells.last().row) + 1);
+    putU32(data, quint32(sheet.rows));
     putU16(data, 0);
-    putU16(data, quint16(lastColumn + 1));
+    putU16(data, quint16(sheet.lastColumn + 1));
     putU16(data, 0);
     putRecord(out, RecDimensions, data);
+    return out;
+}
 
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const Cell &cell = cells[i];
-        // A cell written twice keeps its last value.
-        if (i + 1 < cells.size() && cells[i + 1].row == cell.row && cells[i + 1].column == cell.column)
-            continue;
-        data.clear();
-        putU16(data, cell.row);
-        putU16(data, cell.column);
-        putU16(data, cell.xf);
-        switch (cell.type) {
-        case CellType::Text:
-            putU32(data, quint32(cell.number));
-            putRecord(out, RecLabelSst, data);
-            break;
-        case CellType::Number:
-            putDouble(data, cell.number);
-            putRecord(out, RecNumber, data);
-            break;
-        case CellType::Boolean:
-            putU8(data, cell.number != 0 ? 1 : 0);
-            putU8(data, 0);
-            putRecord(out, RecBoolErr, data);
-            break;
-        }
-    }
-
-    data.clear();
+QByteArray XlsWriter::sheetTail(bool first)
+{
+    QByteArray out;
+    QByteArray data;
     putU16(data, first ? 0x06B6 : 0x00B6); // only the first sheet is selected
     putU16(data, 0);
     putU16(data, 0);
@@ -333,52 +451,75 @@ QByteArray XlsWriter::sheetStream(const Sheet &sheet, bool first) const
     return out;
 }
 
-QList<QByteArray> XlsWriter::streamParts() const
+bool XlsWriter::copySpool(ByteSink &out, qint64 start, qint64 size)
 {
-    QList<QByteArray> parts{QByteArray()};
-    for (int i = 0; i < m_sheets.size(); ++i)
-        parts.append(sheetStream(m_sheets[i], i == 0));
-    // The globals' size does not depend on the offsets they hold.
-    const qsizetype globalsSize = globals(QList<quint32>(m_sheets.size(), 0)).size();
-    QList<quint32> offsets;
-    qsizetype offset = globalsSize;
-    for (int i = 1; i < parts.size(); ++i) {
-        offsets.append(quint32(offset));
-        offset += parts[i].size();
+    if (!m_spool->seek(start)) {
+        out.fail(EIO);
+        return false;
     }
-    parts[0] = globals(offsets);
-    return parts;
+    QByteArray chunk(qsizetype(std::min<qint64>(size, CopyChunkSize)), Qt::Uninitialized);
+    for (qint64 left = size; left > 0;) {
+        const qsizetype wanted = qsizetype(std::min<qint64>(left, chunk.size()));
+        errno = 0;
+        if (m_spool->read(chunk.data(), wanted) != wanted) {
+            out.fail(errno ? errno : EIO);
+            return false;
+        }
+        out.put(chunk.constData(), wanted);
+        left -= wanted;
+    }
+    return !out.failed();
 }
 
-bool XlsWriter::save(const QString &fileName, QString *error) const
+bool XlsWriter::save(QString *error)
 {
-    if (m_sheets.isEmpty()) {
-        XlsWriter withSheet = *this;
-        withSheet.current();
-        return withSheet.save(fileName, error);
-    }
-    // Written part by part, without a copy of the whole file in memory.
-    const QList<QByteArray> parts = streamParts();
+    current(); // a workbook has at least one sheet
+    endSheet();
+    const bool spooled = m_spoolSink->flush();
+
+    QList<QByteArray> heads;
     qint64 streamSize = 0;
-    for (const QByteArray &part : parts)
-        streamSize += part.size();
-    QSaveFile file(fileName);
+    for (const Sheet &sheet : std::as_const(m_sheets)) {
+        heads.append(sheetHead(sheet));
+        streamSize += heads.last().size() + sheet.cellsSize + sheetTail(false).size();
+    }
+    // The globals' size does not depend on the offsets they hold.
+    ByteSink counter;
+    writeGlobals(counter, QList<quint32>(m_sheets.size(), 0));
+    QList<quint32> offsets;
+    qint64 offset = counter.size();
+    for (int i = 0; i < m_sheets.size(); ++i) {
+        offsets.append(quint32(offset));
+        offset += heads[i].size() + m_sheets[i].cellsSize + sheetTail(i == 0).size();
+    }
+    streamSize += counter.size();
+    if (!spooled) {
+        if (error)
+            *error = failureReason(m_spoolSink->error(), m_fileName, streamSize);
+        return false;
+    }
+
+    QSaveFile file(m_fileName);
     errno = 0;
-    bool written = file.open(QIODevice::WriteOnly);
-    const auto put = [&file, &written](const QByteArray &bytes) {
-        written = written && file.write(bytes) == bytes.size();
-    };
-    put(CompoundFile::head(streamSize));
-    for (const QByteArray &part : parts)
-        put(part);
-    put(CompoundFile::padding(streamSize));
-    put(CompoundFile::tail(streamSize));
-    const bool saved = written && file.commit();
-    const int code = errno; // before anything else can overwrite it
+    ByteSink out(&file);
+    if (!file.open(QIODevice::WriteOnly))
+        out.fail(errno);
+    out.put(CompoundFile::head(streamSize));
+    writeGlobals(out, offsets);
+    for (int i = 0; i < m_sheets.size() && !out.failed(); ++i) {
+        out.put(heads[i]);
+        copySpool(out, m_sheets[i].cellsStart, m_sheets[i].cellsSize);
+        out.put(sheetTail(i == 0));
+    }
+    out.put(CompoundFile::padding(streamSize));
+    out.put(CompoundFile::tail(streamSize));
+    errno = 0;
+    const bool saved = out.flush() && file.commit();
+    const int code = out.failed() ? out.error() : errno; // before anything else can overwrite it
     if (saved)
         return true;
     if (error)
-        *error = failureReason(code, fileName, streamSize);
+        *error = failureReason(code, m_fileName, streamSize);
     return false;
 }
 

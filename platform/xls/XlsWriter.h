@@ -1,11 +1,14 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
+
+#include <memory>
+
+#include "SharedStrings.h"
+
+class QFile;
 
 /// How a cell of an XlsWriter looks.
 struct XlsCellStyle
@@ -14,18 +17,22 @@ struct XlsCellStyle
     int indent = 0; ///< in the cell's indent steps, 0..15
 };
 
-/// A workbook in the Excel 97-2003 format (.xls: BIFF8 records in a compound file), built in
-/// memory cell by cell and written to its file part by part.
+/// A workbook in the Excel 97-2003 format (.xls: BIFF8 records in a compound file), written
+/// cell by cell as it is made: the sheets' cell records wait in a temporary file beside the
+/// destination (one without a name where the file system allows it), and only the texts, the
+/// formats and the column widths are kept in memory until save() puts the file together.
 ///
-///     XlsWriter book;
+///     XlsWriter book(u"report.xls"_s);
 ///     book.addSheet(u"Лист1"_s);
 ///     book.writeText(0, 0, u"Сколько"_s, {.bold = true});
 ///     book.writeNumber(1, 0, 1500.5);
 ///     book.writeDate(1, 1, QDate(2024, 3, 1));
 ///     QString reason;
-///     if (!book.save(u"report.xls"_s, &reason)) ...   // the file system's reason
+///     if (!book.save(&reason)) ...   // the file system's reason
 ///
 /// A sheet holds rows 0..MaxRows-1 and columns 0..MaxColumns-1; more data goes on another sheet.
+/// Cells are written row by row, each row left to right; a cell written again at the place of
+/// the one just written replaces it.
 class XlsWriter
 {
 public:
@@ -33,6 +40,12 @@ public:
     static constexpr int MaxColumns = 256;
 
     using Style = XlsCellStyle;
+
+    /// A workbook to be saved as `fileName`.
+    explicit XlsWriter(const QString &fileName);
+    ~XlsWriter();
+    XlsWriter(const XlsWriter &) = delete;
+    XlsWriter &operator=(const XlsWriter &) = delete;
 
     /// Appends a sheet (name up to 31 characters) and makes it the one written to.
     void addSheet(const QString &name);
@@ -51,8 +64,8 @@ public:
 
     /// Creates or replaces the file; false, with the file system's reason in `error` (in
     /// Russian, for the user), when it cannot be written (then any earlier file of that name
-    /// stays as it was).
-    [[nodiscard]] bool save(const QString &fileName, QString *error = nullptr) const;
+    /// stays as it was). Once, after the last cell.
+    [[nodiscard]] bool save(QString *error = nullptr);
 
     /// The reason, in the user's words, that the system error `code` (an errno value) gives
     /// for a file that could not be written; an empty text for a code of no known meaning.
@@ -60,6 +73,8 @@ public:
 
 private:
     static QString failureReason(int code, const QString &fileName, qint64 size);
+
+    class ByteSink;
 
     enum class CellType : quint8 { Text, Number, Boolean };
     struct Cell
@@ -73,24 +88,39 @@ private:
     struct Sheet
     {
         QString name;
-        QList<Cell> cells;
         QList<QPair<int, int>> widths; ///< column, width in 1/256 of a character
+        qint64 cellsStart = 0;         ///< where its cell records begin in the spool
+        qint64 cellsSize = 0;
+        int rows = 0;                  ///< the last row written + 1
+        int lastColumn = -1;
     };
 
     Sheet &current();
     void addCell(int row, int column, CellType type, double number, quint16 xf);
     quint16 xfIndex(Style style, bool date);
 
-    QByteArray globals(const QList<quint32> &sheetOffsets) const;
-    QByteArray sheetStream(const Sheet &sheet, bool first) const;
-    QByteArray sharedStrings() const;
-    /// The workbook stream: the globals, then each sheet.
-    QList<QByteArray> streamParts() const;
+    /// Sends the cell held back to the spool and notes where the current sheet's cells end.
+    void endSheet();
+    void spoolPendingCell();
 
+    QByteArray sheetHead(const Sheet &sheet) const;
+    static QByteArray sheetTail(bool first);
+    void writeGlobals(ByteSink &out, const QList<quint32> &sheetOffsets) const;
+    void writeSharedStrings(ByteSink &out) const;
+    bool copySpool(ByteSink &out, qint64 start, qint64 size);
+
+    QString m_fileName;
     QList<Sheet> m_sheets;
-    QStringList m_strings;
-    QHash<QString, int> m_stringIndex;
+    SharedStrings m_strings;
     int m_stringReferences = 0;
     /// Cell formats after the built-in ones, as (bold, indent, date) keys.
     QList<quint32> m_formats;
+
+    /// The cell last written, held back in case the next one takes its place.
+    Cell m_pending{};
+    bool m_hasPending = false;
+    QByteArray m_cellRecord;
+    /// The sheets' cell records, one sheet after another, until save().
+    std::unique_ptr<QFile> m_spool;
+    std::unique_ptr<ByteSink> m_spoolSink;
 };
