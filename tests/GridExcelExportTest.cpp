@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,6 +64,36 @@ GridExportRow group(int level, const QString &text) { return {level, text, {}}; 
 
 QJsonArray cell(const QString &type, const QJsonValue &value) { return QJsonArray{type, value}; }
 
+// Everything in a folder, hidden entries too.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// While it lives, no file of this process grows beyond `bytes`: a write past it fails as on
+// a full disk (EFBIG) instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
 } // namespace
 
 class GridExcelExportTest : public QObject
@@ -78,6 +111,8 @@ private Q_SLOTS:
     void replacesExistingFile();
     void unwritableFileThrows_data();
     void unwritableFileThrows();
+    void failureMidwayLeavesNothing_data();
+    void failureMidwayLeavesNothing();
     void reasonsInTheUsersWords_data();
     void reasonsInTheUsersWords();
     void largeViewGoesOnInFurtherSheets();
@@ -259,6 +294,47 @@ void GridExcelExportTest::unwritableFileThrows()
     } catch (const db::DbError &error) {
         QCOMPARE(error.message(), u"Не удалось записать файл \"%1\": %2"_s.arg(file, reason));
     }
+    QCOMPARE(entries(m_dir->path()), QStringList{u"Папка.xls"_s});
+}
+
+// The disk fills while the records are gathered, or while the file itself is written: either
+// way the file system's reason, the earlier file as it was, and no temporary file left.
+void GridExcelExportTest::failureMidwayLeavesNothing_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("textLength");
+    QTest::newRow("the cells outgrow the disk") << 30000 << 0;
+    QTest::newRow("the texts outgrow the disk") << 100 << 4000;
+}
+
+void GridExcelExportTest::failureMidwayLeavesNothing()
+{
+    QFETCH(int, rows);
+    QFETCH(int, textLength);
+    GridExport view{{u"Зачем"_s, u"Сколько"_s, u"Долг"_s}, {}};
+    for (int i = 0; i < rows; ++i) {
+        const QString reason = textLength ? QString::number(i).leftJustified(textLength, u'ж') : QString();
+        view.rows << record({text(reason), money(QString::number(i)), yesNo(i % 2)});
+    }
+    const QString file = path(u"Report.xls"_s);
+    QFile earlier(file);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    QString message;
+    {
+        const FileSizeLimit limit(256 * 1024);
+        try {
+            GridExcelExport::write(file, view);
+        } catch (const db::DbError &error) {
+            message = error.message();
+        }
+    }
+    QCOMPARE(message, u"Не удалось записать файл \"%1\": на диске не хватает места"_s.arg(file));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    QCOMPARE(entries(m_dir->path()), QStringList{u"Report.xls"_s});
 }
 
 void GridExcelExportTest::reasonsInTheUsersWords_data()
