@@ -477,22 +477,17 @@ bool XlsWriter::save(QString *error)
     endSheet();
     const bool spooled = m_spoolSink->flush();
 
-    QList<QByteArray> heads;
-    qint64 streamSize = 0;
-    for (const Sheet &sheet : std::as_const(m_sheets)) {
-        heads.append(sheetHead(sheet));
-        streamSize += heads.last().size() + sheet.cellsSize + sheetTail(false).size();
-    }
     // The globals' size does not depend on the offsets they hold.
     ByteSink counter;
     writeGlobals(counter, QList<quint32>(m_sheets.size(), 0));
+    QList<QByteArray> heads;
     QList<quint32> offsets;
-    qint64 offset = counter.size();
+    qint64 streamSize = counter.size();
     for (int i = 0; i < m_sheets.size(); ++i) {
-        offsets.append(quint32(offset));
-        offset += heads[i].size() + m_sheets[i].cellsSize + sheetTail(i == 0).size();
+        heads.append(sheetHead(m_sheets[i]));
+        offsets.append(quint32(streamSize));
+        streamSize += heads[i].size() + m_sheets[i].cellsSize + sheetTail(i == 0).size();
     }
-    streamSize += counter.size();
     if (!spooled) {
         if (error)
             *error = failureReason(m_spoolSink->error(), m_fileName, streamSize);
