@@ -164,12 +164,17 @@ public:
         put(data);
     }
 
-    /// Writes what is gathered; false once anything failed.
+    /// Writes what is gathered, through the file's own buffer too; false once anything failed.
     bool flush()
     {
         if (m_device && !m_buffer.isEmpty()) {
             write(m_buffer.constData(), m_buffer.size());
             m_buffer.resize(0);
+        }
+        if (auto *file = qobject_cast<QFileDevice *>(m_device); file && !m_failed) {
+            errno = 0;
+            if (!file->flush())
+                fail(errno);
         }
         return !m_failed;
     }
