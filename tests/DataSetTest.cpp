@@ -305,6 +305,11 @@ void DataSetTest::textsRoundTripThroughTheFile()
     const int reason = money.fieldIndex(u"Reason"_qs);
     const auto cell = [&money](int row, int column) {
         const Value value = money.valueAt(row, column);
+        // The view for readers of many rows reads the same, the edited row's edits included.
+        QString scratch;
+        const QStringView text = money.textAt(row, column, scratch);
+        if (text.isNull() != value.isNull() || text != value.toString())
+            return u"<textAt differs>"_qs;
         return value.isNull() ? u"<null>"_qs : value.toString();
     };
     QCOMPARE(cell(0, bill), u"<null>"_qs);
@@ -316,6 +321,8 @@ void DataSetTest::textsRoundTripThroughTheFile()
     money.edit();
     money.fieldByName(u"BillNo"_qs).setValue(u"Новый номер, длиннее прежнего"_qs);
     money.fieldByName(u"Reason"_qs).setValue(u""_qs);
+    QCOMPARE(cell(0, bill), u"Новый номер, длиннее прежнего"_qs);
+    QCOMPARE(cell(0, reason), u""_qs);
     money.post();
     money.next();
     money.edit();

@@ -320,6 +320,21 @@ Value DataSet::valueAt(int row, int column) const
     return m_store.value(storeRow(row), column);
 }
 
+QStringView DataSet::textAt(int row, int column, QString &scratch) const
+{
+    if (row == m_current && (m_state == State::Edit || m_state == State::Insert)) {
+        const Value value = m_buffer.value(column);
+        if (value.isNull())
+            return {};
+        scratch = value.toString();
+        return scratch.isNull() ? QStringView(u"") : QStringView(scratch);
+    }
+    const int stored = storeRow(row);
+    if (m_store.isNull(stored, column))
+        return {};
+    return m_store.textView(stored, column);
+}
+
 qint64 DataSet::keyAt(int row) const
 {
     return m_store.key(storeRow(row));

@@ -74,6 +74,10 @@ public:
 
     /// Any row as the filter shows it, for item models: the edited row shows its edits.
     Value valueAt(int row, int column) const;
+    /// A text field's cell of any row as valueAt shows it, for a reader of many rows: a view of
+    /// the stored text, valid until the data set changes; the edited row's text is made in
+    /// `scratch`. A missing value reads as a null view, an empty text as an empty one.
+    QStringView textAt(int row, int column, QString &scratch) const;
     qint64 keyAt(int row) const;
 
     // Editing the current record.

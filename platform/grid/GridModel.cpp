@@ -3,9 +3,9 @@
 #include "DataSource.h"
 #include "ErrorHandler.h"
 #include "GridStyle.h"
+#include "LocaleTextOrder.h"
 #include "Value.h"
 
-#include <QCollator>
 #include <algorithm>
 #include <limits>
 
@@ -178,40 +178,16 @@ constexpr qint64 EmptyKey = std::numeric_limits<qint64>::min();
 /// when `byText`, one rank per distinct text in no particular order.
 std::vector<qint64> textRanks(const QStringList &texts, bool byText)
 {
+    if (!byText) {
+        // A null text here stands for the empty one.
+        const auto textAt = [&texts](qsizetype i, QString &) {
+            return texts[i].isNull() ? QStringView(u"") : QStringView(texts[i]);
+        };
+        return LocaleTextOrder::ranks(texts.size(), textAt, EmptyKey);
+    }
     std::vector<qint64> ranks(size_t(texts.size()));
-    if (byText) {
-        for (size_t i = 0; i < ranks.size(); ++i)
-            ranks[i] = qint64(i);
-        return ranks;
-    }
-    std::vector<int> order(size_t(texts.size()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::vector<int> compared(order.size(), 0); // each text's comparison with the one before
-    // The same comparison as QString::localeAwareCompare; many texts compare by sort keys
-    // made once each.
-    constexpr qsizetype DirectLimit = 2000;
-    if (texts.size() <= DirectLimit) {
-        const auto less = [&texts](int a, int b) { return QString::localeAwareCompare(texts[a], texts[b]) < 0; };
-        std::sort(order.begin(), order.end(), less);
-        for (size_t i = 1; i < order.size(); ++i)
-            compared[i] = QString::localeAwareCompare(texts[order[i - 1]], texts[order[i]]);
-    } else {
-        const QCollator collator;
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(order.size());
-        for (const QString &text : texts)
-            keys.push_back(collator.sortKey(text));
-        std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
-        for (size_t i = 1; i < order.size(); ++i)
-            compared[i] = keys[order[i - 1]].compare(keys[order[i]]);
-    }
-    qint64 rank = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && compared[i] != 0)
-            ++rank;
-        ranks[size_t(order[i])] = rank;
-    }
+    for (size_t i = 0; i < ranks.size(); ++i)
+        ranks[i] = qint64(i);
     return ranks;
 }
 
@@ -303,27 +279,24 @@ std::vector<qint64> GridModel::lookupOrderKeys(int column, bool byText) const
 std::vector<qint64> GridModel::textOrderKeys(int field, bool byText) const
 {
     const db::DataSet *data = dataSource()->dataSet();
+    // Empty cells sort before every text.
+    if (!byText) {
+        const auto textAt = [data, field](qsizetype row, QString &scratch) {
+            return data->textAt(int(row), field, scratch);
+        };
+        return LocaleTextOrder::ranks(rowCount(), textAt, EmptyKey);
+    }
     std::vector<qint64> keys(size_t(this->rowCount()), 0);
-    QStringList texts;
     QHash<QString, int> textIndex;
+    // Grouped, an empty cell reads as the empty text.
+    QString scratch;
     for (int row = 0; row < rowCount(); ++row) {
-        const db::Value value = data->valueAt(row, field);
-        // Empty cells sort before every text, but read as the empty text.
-        if (value.isNull() && !byText) {
-            keys[size_t(row)] = -1;
-            continue;
-        }
-        const QString text = value.toString();
+        const QString text = data->textAt(row, field, scratch).toString();
         auto found = textIndex.find(text);
-        if (found == textIndex.end()) {
-            found = textIndex.insert(text, int(texts.size()));
-            texts << text;
-        }
+        if (found == textIndex.end())
+            found = textIndex.insert(text, int(textIndex.size()));
         keys[size_t(row)] = found.value();
     }
-    const std::vector<qint64> ranks = textRanks(texts, byText);
-    for (qint64 &key : keys)
-        key = key < 0 ? EmptyKey : ranks[size_t(key)];
     return keys;
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <functional>
+#include <vector>
+
+/// Ranks texts in the order of QString::localeAwareCompare in the default locale: a text that
+/// compares before another gets a lower rank, texts that compare equal share one. The empty
+/// text ranks before every other.
+///
+/// The texts are read by index through `textAt`, which may be called from several threads at
+/// once; `scratch` is the calling thread's own string, for a text that has to be made first.
+/// A null view is a missing text: it gets `missingRank`. Ranks of texts are 0 and up.
+///
+/// Many texts are ranked by the collator's sort keys, worked out on several threads into one
+/// byte arena each and sorted by their first eight bytes, the rest only for ties.
+namespace LocaleTextOrder {
+
+using TextAt = std::function<QStringView(qsizetype index, QString &scratch)>;
+
+std::vector<qint64> ranks(qsizetype count, const TextAt &textAt, qint64 missingRank);
+
+} // namespace LocaleTextOrder
