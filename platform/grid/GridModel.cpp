@@ -204,20 +204,11 @@ std::vector<qint64> GridModel::orderKeys(int column) const
     const db::FieldType type = data->fieldDefs().at(field).type;
     if (type == db::FieldType::Text)
         return textOrderKeys(field, false);
-    std::vector<qint64> keys(size_t(this->rowCount()), 0);
-    for (int row = 0; row < rowCount(); ++row) {
-        const db::Value value = data->valueAt(row, field);
-        if (value.isNull()) {
+    // Amounts, dates and flags by the numbers they are kept as.
+    std::vector<qint64> keys(size_t(this->rowCount()));
+    for (int row = 0; row < rowCount(); ++row)
+        if (!data->numberAt(row, field, keys[size_t(row)]))
             keys[size_t(row)] = EmptyKey;
-            continue;
-        }
-        switch (type) {
-        case db::FieldType::Currency: keys[size_t(row)] = value.toCurrency().units(); break;
-        case db::FieldType::Date: keys[size_t(row)] = value.toDate().toJulianDay(); break;
-        case db::FieldType::Boolean: keys[size_t(row)] = value.toBoolean() ? 1 : 0; break;
-        default: keys[size_t(row)] = value.toInteger(); break;
-        }
-    }
     return keys;
 }
 
@@ -238,40 +229,69 @@ std::vector<qint64> GridModel::textKeys(int column) const
     return keys;
 }
 
-std::vector<qint64> GridModel::lookupOrderKeys(int column, bool byText) const
+const GridModel::LookupRanks &GridModel::lookupRanks(const LookupMap &map, bool byText) const
 {
-    std::vector<qint64> keys(size_t(rowCount()), 0);
-    const LookupMap *map = lookupMap(column);
-    const int field = fieldOfColumn(column);
-    if (!map || field < 0)
-        return keys;
-    // Rank the list's texts once; every row takes its key's rank (no text: the empty one's).
+    std::optional<LookupRanks> &cached = map.ranks[byText ? 1 : 0];
+    if (cached)
+        return *cached;
+    // Rank the list's texts once; every key takes its text's rank.
     QStringList texts{QString()};
     QHash<QString, int> textIndex{{QString(), 0}};
-    for (const QString &text : map->byText) {
+    for (const QString &text : map.byText) {
         if (!textIndex.contains(text)) {
             textIndex.insert(text, int(texts.size()));
             texts << text;
         }
     }
     const std::vector<qint64> ranks = textRanks(texts, byText);
-    QHash<qint64, qint64> rankOfNumber;
-    for (auto it = map->byNumber.cbegin(); it != map->byNumber.cend(); ++it)
-        rankOfNumber.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
-    QHash<QString, qint64> rankOfText;
-    for (auto it = map->byText.cbegin(); it != map->byText.cend(); ++it)
-        rankOfText.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
+    LookupRanks result;
+    result.ofEmpty = ranks[0];
+    for (auto it = map.byNumber.cbegin(); it != map.byNumber.cend(); ++it)
+        result.ofNumber.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
+    for (auto it = map.byText.cbegin(); it != map.byText.cend(); ++it)
+        result.ofText.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
+    // Keys within a narrow span (the lists' numbers) look their ranks up by position.
+    if (!result.ofNumber.isEmpty()) {
+        const auto [low, high] = std::minmax_element(result.ofNumber.keyBegin(), result.ofNumber.keyEnd());
+        const qint64 span = *high - *low + 1;
+        if (span > 0 && span <= std::max<qint64>(1 << 16, 4 * qint64(result.ofNumber.size()))) {
+            result.low = *low;
+            result.byPosition.assign(size_t(span), result.ofEmpty);
+            for (auto it = result.ofNumber.cbegin(); it != result.ofNumber.cend(); ++it)
+                result.byPosition[size_t(it.key() - result.low)] = it.value();
+        }
+    }
+    cached = std::move(result);
+    return *cached;
+}
+
+std::vector<qint64> GridModel::lookupOrderKeys(int column, bool byText) const
+{
+    const LookupMap *map = lookupMap(column);
+    const int field = fieldOfColumn(column);
+    if (!map || field < 0)
+        return std::vector<qint64>(size_t(rowCount()), 0);
+    const LookupRanks &ranks = lookupRanks(*map, byText);
     const db::DataSet *data = dataSource()->dataSet();
-    const bool numeric = map->numericKeys && data->fieldDefs().at(field).type == db::FieldType::Integer;
-    const qint64 emptyRank = ranks[0];
+    std::vector<qint64> keys(static_cast<size_t>(rowCount()));
+    // No key, or one the list lacks: the empty text's rank.
+    if (map->numericKeys && data->fieldDefs().at(field).type == db::FieldType::Integer) {
+        const size_t span = ranks.byPosition.size();
+        for (int row = 0; row < rowCount(); ++row) {
+            qint64 key = 0;
+            qint64 &rank = keys[size_t(row)];
+            if (!data->numberAt(row, field, key))
+                rank = ranks.ofEmpty;
+            else if (size_t(key - ranks.low) < span)
+                rank = ranks.byPosition[size_t(key - ranks.low)];
+            else
+                rank = span ? ranks.ofEmpty : ranks.ofNumber.value(key, ranks.ofEmpty);
+        }
+        return keys;
+    }
     for (int row = 0; row < rowCount(); ++row) {
         const db::Value key = data->valueAt(row, field);
-        if (key.isNull())
-            keys[size_t(row)] = emptyRank;
-        else if (numeric)
-            keys[size_t(row)] = rankOfNumber.value(key.toInteger(), emptyRank);
-        else
-            keys[size_t(row)] = rankOfText.value(key.toString(), emptyRank);
+        keys[size_t(row)] = key.isNull() ? ranks.ofEmpty : ranks.ofText.value(key.toString(), ranks.ofEmpty);
     }
     return keys;
 }
