@@ -195,38 +195,50 @@ std::vector<qint64> textRanks(const QStringList &texts, bool byText)
 
 std::vector<qint64> GridModel::orderKeys(int column) const
 {
+    std::vector<qint64> keys;
+    orderKeys(column, keys);
+    return keys;
+}
+
+void GridModel::orderKeys(int column, std::vector<qint64> &keys) const
+{
     const int field = fieldOfColumn(column);
     if (column >= 0 && column < m_columns.size() && m_columns.at(column).editor == GridColumn::Editor::Lookup)
-        return lookupOrderKeys(column, false);
+        return lookupOrderKeys(column, false, keys);
     if (field < 0)
-        return std::vector<qint64>(size_t(rowCount()), EmptyKey);
+        return keys.assign(size_t(rowCount()), EmptyKey);
     const db::DataSet *data = dataSource()->dataSet();
     const db::FieldType type = data->fieldDefs().at(field).type;
     if (type == db::FieldType::Text)
-        return textOrderKeys(field, false);
+        return textOrderKeys(field, false, keys);
     // Amounts, dates and flags by the numbers they are kept as.
-    std::vector<qint64> keys(size_t(this->rowCount()));
+    keys.resize(size_t(rowCount()));
     for (int row = 0; row < rowCount(); ++row)
         if (!data->numberAt(row, field, keys[size_t(row)]))
             keys[size_t(row)] = EmptyKey;
-    return keys;
 }
 
 std::vector<qint64> GridModel::textKeys(int column) const
 {
+    std::vector<qint64> keys;
+    textKeys(column, keys);
+    return keys;
+}
+
+void GridModel::textKeys(int column, std::vector<qint64> &keys) const
+{
     const int field = fieldOfColumn(column);
     if (column >= 0 && column < m_columns.size() && m_columns.at(column).editor == GridColumn::Editor::Lookup)
-        return lookupOrderKeys(column, true);
+        return lookupOrderKeys(column, true, keys);
     if (field < 0)
-        return std::vector<qint64>(size_t(rowCount()), 0);
+        return keys.assign(size_t(rowCount()), 0);
     const db::FieldType type = dataSource()->dataSet()->fieldDefs().at(field).type;
     if (type == db::FieldType::Text)
-        return textOrderKeys(field, true);
-    std::vector<qint64> keys = orderKeys(column);
+        return textOrderKeys(field, true, keys);
+    orderKeys(column, keys);
     // A yes/no cell reads "Нет" when it is empty as when it is off.
     if (type == db::FieldType::Boolean)
         std::replace(keys.begin(), keys.end(), EmptyKey, qint64(0));
-    return keys;
 }
 
 const GridModel::LookupRanks &GridModel::lookupRanks(const LookupMap &map, bool byText) const
@@ -265,15 +277,15 @@ const GridModel::LookupRanks &GridModel::lookupRanks(const LookupMap &map, bool 
     return *cached;
 }
 
-std::vector<qint64> GridModel::lookupOrderKeys(int column, bool byText) const
+void GridModel::lookupOrderKeys(int column, bool byText, std::vector<qint64> &keys) const
 {
     const LookupMap *map = lookupMap(column);
     const int field = fieldOfColumn(column);
     if (!map || field < 0)
-        return std::vector<qint64>(size_t(rowCount()), 0);
+        return keys.assign(size_t(rowCount()), 0);
     const LookupRanks &ranks = lookupRanks(*map, byText);
     const db::DataSet *data = dataSource()->dataSet();
-    std::vector<qint64> keys(static_cast<size_t>(rowCount()));
+    keys.resize(size_t(rowCount()));
     // No key, or one the list lacks: the empty text's rank.
     if (map->numericKeys && data->fieldDefs().at(field).type == db::FieldType::Integer) {
         const size_t span = ranks.byPosition.size();
@@ -287,16 +299,15 @@ std::vector<qint64> GridModel::lookupOrderKeys(int column, bool byText) const
             else
                 rank = span ? ranks.ofEmpty : ranks.ofNumber.value(key, ranks.ofEmpty);
         }
-        return keys;
+        return;
     }
     for (int row = 0; row < rowCount(); ++row) {
         const db::Value key = data->valueAt(row, field);
         keys[size_t(row)] = key.isNull() ? ranks.ofEmpty : ranks.ofText.value(key.toString(), ranks.ofEmpty);
     }
-    return keys;
 }
 
-std::vector<qint64> GridModel::textOrderKeys(int field, bool byText) const
+void GridModel::textOrderKeys(int field, bool byText, std::vector<qint64> &keys) const
 {
     const db::DataSet *data = dataSource()->dataSet();
     // Empty cells sort before every text.
@@ -304,11 +315,12 @@ std::vector<qint64> GridModel::textOrderKeys(int field, bool byText) const
         const auto textAt = [data, field](qsizetype row, QString &scratch) {
             return data->textAt(int(row), field, scratch);
         };
-        return LocaleTextOrder::ranks(rowCount(), textAt, EmptyKey);
+        keys = LocaleTextOrder::ranks(rowCount(), textAt, EmptyKey);
+        return;
     }
-    std::vector<qint64> keys(size_t(this->rowCount()), 0);
-    QHash<QString, int> textIndex;
     // Grouped, an empty cell reads as the empty text.
+    keys.resize(size_t(rowCount()));
+    QHash<QString, int> textIndex;
     QString scratch;
     for (int row = 0; row < rowCount(); ++row) {
         const QString text = data->textAt(row, field, scratch).toString();
@@ -317,7 +329,6 @@ std::vector<qint64> GridModel::textOrderKeys(int field, bool byText) const
             found = textIndex.insert(text, int(textIndex.size()));
         keys[size_t(row)] = found.value();
     }
-    return keys;
 }
 
 void GridModel::setEditing(bool on)

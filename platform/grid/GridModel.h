@@ -59,9 +59,12 @@ public:
     /// cells lowest, then texts in the locale's order (a lookup by the text it shows), numbers,
     /// amounts and dates by value. Equal keys: cells that compare equal.
     std::vector<qint64> orderKeys(int column) const;
+    /// The same into `keys`, whose room is kept for the next time.
+    void orderKeys(int column, std::vector<qint64> &keys) const;
     /// One key per row, equal for the rows whose cells read the same (the text a group row
     /// shows for them).
     std::vector<qint64> textKeys(int column) const;
+    void textKeys(int column, std::vector<qint64> &keys) const;
 
     /// The list a lookup column looks its texts up in.
     void setLookupSource(const QString &columnName, db::DataSource *source);
@@ -112,8 +115,8 @@ private:
     const LookupMap *lookupMap(int column) const;
     const LookupRanks &lookupRanks(const LookupMap &map, bool byText) const;
     QString lookupText(const LookupMap &map, int field, int row) const;
-    std::vector<qint64> lookupOrderKeys(int column, bool byText) const;
-    std::vector<qint64> textOrderKeys(int field, bool byText) const;
+    void lookupOrderKeys(int column, bool byText, std::vector<qint64> &keys) const;
+    void textOrderKeys(int field, bool byText, std::vector<qint64> &keys) const;
 
     void countRows() { m_rowCount = sourceModel() ? sourceModel()->rowCount() : 0; }
 
