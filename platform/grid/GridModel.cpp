@@ -315,8 +315,7 @@ void GridModel::textOrderKeys(int field, bool byText, std::vector<qint64> &keys)
         const auto textAt = [data, field](qsizetype row, QString &scratch) {
             return data->textAt(int(row), field, scratch);
         };
-        keys = LocaleTextOrder::ranks(rowCount(), textAt, EmptyKey);
-        return;
+        return LocaleTextOrder::ranks(rowCount(), textAt, EmptyKey, keys);
     }
     // Grouped, an empty cell reads as the empty text.
     keys.resize(size_t(rowCount()));

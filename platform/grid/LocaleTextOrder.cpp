@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
-#include <numeric>
 #include <thread>
 
 namespace {
@@ -50,28 +48,40 @@ struct Entry
     quint32 index = 0;
     quint32 offset = 0;
 };
-constexpr quint32 MissingText = std::numeric_limits<quint32>::max();
-constexpr quint32 EmptyText = MissingText - 1;
 
-/// A run of texts whose keys one thread works out into one arena.
+/// A run of texts that one thread works out the keys of, into one arena, and sorts.
 struct Chunk
 {
     qsizetype first = 0;
     qsizetype last = 0;
     std::vector<uint8_t> keys;
+    std::vector<Entry> entries; ///< the run's texts but the missing and empty ones, in order
+
+    /// Keys end with a zero byte and have none before it: equal prefixes with a zero in them
+    /// are equal keys; others compare on from the ninth byte.
+    static int compare(const Entry &a, const Chunk &ofA, const Entry &b, const Chunk &ofB)
+    {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        if ((a.prefix & 0xff) == 0)
+            return 0;
+        return std::strcmp(reinterpret_cast<const char *>(ofA.keys.data() + a.offset + 8),
+                           reinterpret_cast<const char *>(ofB.keys.data() + b.offset + 8));
+    }
 };
 
-void makeKeys(const UCollator *collator, const LocaleTextOrder::TextAt &textAt, Chunk &chunk, Entry *entries)
+/// Missing texts take `missingRank` and empty ones rank 0 at once; the others get their keys.
+void makeKeys(const UCollator *collator, const LocaleTextOrder::TextAt &textAt, qint64 missingRank, Chunk &chunk,
+              qint64 *ranks)
 {
     QString scratch;
     std::vector<uint8_t> &arena = chunk.keys;
     arena.reserve(size_t(chunk.last - chunk.first) * 16);
+    chunk.entries.reserve(size_t(chunk.last - chunk.first));
     for (qsizetype i = chunk.first; i < chunk.last; ++i) {
         const QStringView text = textAt(i, scratch);
-        Entry &entry = entries[i];
-        entry.index = quint32(i);
         if (text.isEmpty()) {
-            entry.offset = text.isNull() ? MissingText : EmptyText;
+            ranks[i] = text.isNull() ? missingRank : 0;
             continue;
         }
         const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
@@ -89,21 +99,29 @@ void makeKeys(const UCollator *collator, const LocaleTextOrder::TextAt &textAt, 
             size = 1;
         }
         arena.resize(at + size_t(size));
-        entry.offset = quint32(at);
         quint64 prefix = 0;
         for (int32_t b = 0; b < 8; ++b)
             prefix = prefix << 8 | (b < size ? arena[at + size_t(b)] : 0u);
-        entry.prefix = prefix;
+        chunk.entries.push_back({prefix, quint32(i), quint32(at)});
     }
 }
 
-/// Works the keys out on several threads when there are many, each with its own collator.
-std::vector<Chunk> makeAllKeys(const UCollator *collator, qsizetype count, const LocaleTextOrder::TextAt &textAt,
-                               std::vector<Entry> &entries, qsizetype &chunkSize)
+void makeAndSortKeys(const UCollator *collator, const LocaleTextOrder::TextAt &textAt, qint64 missingRank,
+                     Chunk &chunk, qint64 *ranks)
+{
+    makeKeys(collator, textAt, missingRank, chunk, ranks);
+    std::sort(chunk.entries.begin(), chunk.entries.end(),
+              [&chunk](const Entry &a, const Entry &b) { return Chunk::compare(a, chunk, b, chunk) < 0; });
+}
+
+/// The texts in runs, each run's keys worked out and sorted on a thread of its own (with its own
+/// collator) when there are many.
+std::vector<Chunk> sortedRuns(const UCollator *collator, qsizetype count, const LocaleTextOrder::TextAt &textAt,
+                              qint64 missingRank, qint64 *ranks)
 {
     constexpr qsizetype TextsPerThread = 20000;
     const qsizetype threads = std::clamp<qsizetype>(count / TextsPerThread, 1, std::clamp(QThread::idealThreadCount(), 1, 8));
-    chunkSize = (count + threads - 1) / threads;
+    const qsizetype chunkSize = (count + threads - 1) / threads;
     std::vector<Chunk> chunks(static_cast<size_t>(threads));
     for (qsizetype t = 0; t < threads; ++t) {
         chunks[size_t(t)].first = t * chunkSize;
@@ -115,60 +133,55 @@ std::vector<Chunk> makeAllKeys(const UCollator *collator, qsizetype count, const
         UErrorCode status = U_ZERO_ERROR;
         clones.emplace_back(ucol_clone(collator, &status));
         const UCollator *own = U_SUCCESS(status) && clones.back() ? clones.back().get() : nullptr;
-        if (!own) { // no copy to spare: this thread does the chunk itself
-            makeKeys(collator, textAt, chunks[t], entries.data());
+        if (!own) { // no copy to spare: this thread does the run itself
+            makeAndSortKeys(collator, textAt, missingRank, chunks[t], ranks);
             continue;
         }
-        workers.emplace_back([own, &textAt, &chunk = chunks[t], &entries] { makeKeys(own, textAt, chunk, entries.data()); });
+        workers.emplace_back([own, &textAt, missingRank, &chunk = chunks[t], ranks] {
+            makeAndSortKeys(own, textAt, missingRank, chunk, ranks);
+        });
     }
-    makeKeys(collator, textAt, chunks.front(), entries.data());
+    makeAndSortKeys(collator, textAt, missingRank, chunks.front(), ranks);
     for (std::thread &worker : workers)
         worker.join();
     return chunks;
 }
 
-std::vector<qint64> ranksBySortKeys(const UCollator *collator, qsizetype count, const LocaleTextOrder::TextAt &textAt,
-                                    qint64 missingRank)
+void ranksBySortKeys(const UCollator *collator, qsizetype count, const LocaleTextOrder::TextAt &textAt,
+                     qint64 missingRank, std::vector<qint64> &ranks)
 {
-    std::vector<qint64> ranks(size_t(count), 0);
-    std::vector<Entry> entries(static_cast<size_t>(count));
-    qsizetype chunkSize = 1;
-    const std::vector<Chunk> chunks = makeAllKeys(collator, count, textAt, entries, chunkSize);
-
-    // Missing texts take their own rank and empty ones rank 0; the others are sorted.
-    const auto set = std::remove_if(entries.begin(), entries.end(), [&ranks, missingRank](const Entry &e) {
-        if (e.offset == MissingText)
-            ranks[e.index] = missingRank;
-        return e.offset == MissingText || e.offset == EmptyText;
-    });
-    entries.erase(set, entries.end());
-
-    const auto tail = [&chunks, chunkSize](const Entry &e) {
-        return reinterpret_cast<const char *>(chunks[size_t(e.index / chunkSize)].keys.data() + e.offset + 8);
-    };
-    // A key ends with a zero byte and has none before: equal prefixes with a zero in them are
-    // equal keys; others compare on from the ninth byte.
-    const auto compare = [&tail](const Entry &a, const Entry &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix ? -1 : 1;
-        if ((a.prefix & 0xff) == 0)
-            return 0;
-        return std::strcmp(tail(a), tail(b));
-    };
-    std::sort(entries.begin(), entries.end(), [&compare](const Entry &a, const Entry &b) { return compare(a, b) < 0; });
-    qint64 rank = 1;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && compare(entries[i - 1], entries[i]) != 0)
+    ranks.resize(size_t(count));
+    const std::vector<Chunk> chunks = sortedRuns(collator, count, textAt, missingRank, ranks.data());
+    // The runs merged, smallest head first; texts rank from 1, after the empty ones.
+    std::vector<size_t> heads(chunks.size(), 0);
+    const Entry *previous = nullptr;
+    const Chunk *previousChunk = nullptr;
+    qint64 rank = 0;
+    for (;;) {
+        size_t best = chunks.size();
+        for (size_t t = 0; t < chunks.size(); ++t) {
+            if (heads[t] == chunks[t].entries.size())
+                continue;
+            if (best == chunks.size()
+                || Chunk::compare(chunks[t].entries[heads[t]], chunks[t], chunks[best].entries[heads[best]], chunks[best]) < 0)
+                best = t;
+        }
+        if (best == chunks.size())
+            break;
+        const Entry &entry = chunks[best].entries[heads[best]++];
+        if (!previous || Chunk::compare(*previous, *previousChunk, entry, chunks[best]) != 0)
             ++rank;
-        ranks[entries[i].index] = rank;
+        ranks[entry.index] = rank;
+        previous = &entry;
+        previousChunk = &chunks[best];
     }
-    return ranks;
 }
 
 /// Without a collator (the C locale): compared one pair at a time.
-std::vector<qint64> ranksByComparing(qsizetype count, const LocaleTextOrder::TextAt &textAt, qint64 missingRank)
+void ranksByComparing(qsizetype count, const LocaleTextOrder::TextAt &textAt, qint64 missingRank,
+                      std::vector<qint64> &ranks)
 {
-    std::vector<qint64> ranks(size_t(count), missingRank);
+    ranks.assign(size_t(count), missingRank);
     std::vector<QString> texts(static_cast<size_t>(count));
     std::vector<qsizetype> order;
     QString scratch;
@@ -189,15 +202,22 @@ std::vector<qint64> ranksByComparing(qsizetype count, const LocaleTextOrder::Tex
             ++rank;
         ranks[size_t(order[i])] = rank;
     }
-    return ranks;
 }
 
 } // namespace
 
 std::vector<qint64> LocaleTextOrder::ranks(qsizetype count, const TextAt &textAt, qint64 missingRank)
 {
+    std::vector<qint64> result;
+    ranks(count, textAt, missingRank, result);
+    return result;
+}
+
+void LocaleTextOrder::ranks(qsizetype count, const TextAt &textAt, qint64 missingRank, std::vector<qint64> &result)
+{
     const Collator collator = openDefaultCollator();
-    if (!collator)
-        return ranksByComparing(count, textAt, missingRank);
-    return ranksBySortKeys(collator.get(), count, textAt, missingRank);
+    if (collator)
+        ranksBySortKeys(collator.get(), count, textAt, missingRank, result);
+    else
+        ranksByComparing(count, textAt, missingRank, result);
 }

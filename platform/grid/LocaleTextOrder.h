@@ -22,5 +22,7 @@ namespace LocaleTextOrder {
 using TextAt = std::function<QStringView(qsizetype index, QString &scratch)>;
 
 std::vector<qint64> ranks(qsizetype count, const TextAt &textAt, qint64 missingRank);
+/// The same into `result`, in the room it has.
+void ranks(qsizetype count, const TextAt &textAt, qint64 missingRank, std::vector<qint64> &result);
 
 } // namespace LocaleTextOrder
