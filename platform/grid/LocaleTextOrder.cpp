@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -129,6 +131,8 @@ std::vector<Chunk> sortedRuns(const UCollator *collator, qsizetype count, const 
     }
     std::vector<Collator> clones;
     std::vector<std::thread> workers;
+    // A failure on another thread (out of memory) is thrown again here, once all have ended.
+    std::vector<std::exception_ptr> failures(chunks.size());
     for (size_t t = 1; t < chunks.size(); ++t) {
         UErrorCode status = U_ZERO_ERROR;
         clones.emplace_back(ucol_clone(collator, &status));
@@ -137,13 +141,29 @@ std::vector<Chunk> sortedRuns(const UCollator *collator, qsizetype count, const 
             makeAndSortKeys(collator, textAt, missingRank, chunks[t], ranks);
             continue;
         }
-        workers.emplace_back([own, &textAt, missingRank, &chunk = chunks[t], ranks] {
-            makeAndSortKeys(own, textAt, missingRank, chunk, ranks);
-        });
+        const auto run = [own, &textAt, missingRank, &chunk = chunks[t], ranks, &failure = failures[t]] {
+            try {
+                makeAndSortKeys(own, textAt, missingRank, chunk, ranks);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+        try {
+            workers.emplace_back(run);
+        } catch (const std::system_error &) { // no thread to be had
+            run();
+        }
     }
-    makeAndSortKeys(collator, textAt, missingRank, chunks.front(), ranks);
+    try {
+        makeAndSortKeys(collator, textAt, missingRank, chunks.front(), ranks);
+    } catch (...) {
+        failures.front() = std::current_exception();
+    }
     for (std::thread &worker : workers)
         worker.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     return chunks;
 }
 
