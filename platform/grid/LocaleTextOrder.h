@@ -15,8 +15,11 @@
 /// once; `scratch` is the calling thread's own string, for a text that has to be made first.
 /// A null view is a missing text: it gets `missingRank`. Ranks of texts are 0 and up.
 ///
-/// Many texts are ranked by the collator's sort keys, worked out on several threads into one
-/// byte arena each and sorted by their first eight bytes, the rest only for ties.
+/// The texts are ranked by the sort keys of the collator behind localeAwareCompare (keys that
+/// compare byte by byte as it compares their texts): many texts in runs, each run's keys worked
+/// out into one byte arena and sorted on a thread of its own, by their first eight bytes and the
+/// rest only on a tie; the runs are then merged. The C locale has no collator: its texts are
+/// compared a pair at a time.
 namespace LocaleTextOrder {
 
 using TextAt = std::function<QStringView(qsizetype index, QString &scratch)>;
