@@ -6,6 +6,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     libsqlcipher-dev sqlcipher
+    libicu-dev
     python3 python3-xlrd
     fonts-dejavu-core fonts-wine
 )

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void dataSourceFollowsTheDataSet();
     void textsRoundTripThroughTheFile();
     void storeKeepsTextsThroughEditsAndRemovals();
+    void numbersReadAsTheirValues();
 
 private:
     void addRecord(Currency amount, bool debt, const QString &bill = {});
@@ -305,6 +306,11 @@ void DataSetTest::textsRoundTripThroughTheFile()
     const int reason = money.fieldIndex(u"Reason"_qs);
     const auto cell = [&money](int row, int column) {
         const Value value = money.valueAt(row, column);
+        // The view for readers of many rows reads the same, the edited row's edits included.
+        QString scratch;
+        const QStringView text = money.textAt(row, column, scratch);
+        if (text.isNull() != value.isNull() || text != value.toString())
+            return u"<textAt differs>"_qs;
         return value.isNull() ? u"<null>"_qs : value.toString();
     };
     QCOMPARE(cell(0, bill), u"<null>"_qs);
@@ -316,6 +322,8 @@ void DataSetTest::textsRoundTripThroughTheFile()
     money.edit();
     money.fieldByName(u"BillNo"_qs).setValue(u"Новый номер, длиннее прежнего"_qs);
     money.fieldByName(u"Reason"_qs).setValue(u""_qs);
+    QCOMPARE(cell(0, bill), u"Новый номер, длиннее прежнего"_qs);
+    QCOMPARE(cell(0, reason), u""_qs);
     money.post();
     money.next();
     money.edit();
@@ -332,6 +340,42 @@ void DataSetTest::textsRoundTripThroughTheFile()
     for (int row = 0; row < 2; ++row)
         for (int column : {bill, reason})
             QCOMPARE(reread.valueAt(row, column), money.valueAt(row, column));
+}
+
+// The typed read for sorting gives each number, amount, date and flag as its value reads, the
+// edited record's edits and missing values included.
+void DataSetTest::numbersReadAsTheirValues()
+{
+    QCOMPARE(m_connection->execute(InsertRecord, {u"B1"_qs, Value(), 3, Value(), 0, QDate(2011, 2, 1),
+                                                  Currency::fromUnits(-125000), 1, true}), 1);
+    QCOMPARE(m_connection->execute(InsertRecord, {u"B2"_qs, Value(), 1, 7, 0, Value(), Value(), 2, false}), 1);
+    Table money(m_connection.get(), u"MoneyTable"_qs);
+    money.open();
+    const auto read = [&money](int row, const QString &name) {
+        qint64 number = 0;
+        return money.numberAt(row, money.fieldIndex(name), number) ? QString::number(number) : u"<null>"_qs;
+    };
+    const QStringList fields = {u"WhoID"_qs, u"ClientID"_qs, u"Data"_qs, u"qMoney"_qs, u"isDebt"_qs};
+    const auto rowOf = [&](int row) {
+        QStringList cells;
+        for (const QString &field : fields)
+            cells << read(row, field);
+        return cells;
+    };
+    const QString day = QString::number(QDate(2011, 2, 1).toJulianDay());
+    QCOMPARE(rowOf(0), (QStringList{u"3"_qs, u"<null>"_qs, day, u"-125000"_qs, u"1"_qs}));
+    QCOMPARE(rowOf(1), (QStringList{u"1"_qs, u"7"_qs, u"<null>"_qs, u"<null>"_qs, u"0"_qs}));
+
+    money.first();
+    money.edit();
+    money.fieldByName(u"qMoney"_qs).setValue(Value());
+    money.fieldByName(u"Data"_qs).setValue(QDate(2012, 3, 4));
+    money.fieldByName(u"isDebt"_qs).setValue(false);
+    money.fieldByName(u"ClientID"_qs).setValue(9);
+    const QString editedDay = QString::number(QDate(2012, 3, 4).toJulianDay());
+    QCOMPARE(rowOf(0), (QStringList{u"3"_qs, u"9"_qs, editedDay, u"<null>"_qs, u"0"_qs}));
+    money.cancel();
+    QCOMPARE(rowOf(0), (QStringList{u"3"_qs, u"<null>"_qs, day, u"-125000"_qs, u"1"_qs}));
 }
 
 // The store against a plain list of the same texts, through enough rewrites that the

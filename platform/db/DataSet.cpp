@@ -320,6 +320,46 @@ Value DataSet::valueAt(int row, int column) const
     return m_store.value(storeRow(row), column);
 }
 
+QStringView DataSet::textAt(int row, int column, QString &scratch) const
+{
+    if (row == m_current && (m_state == State::Edit || m_state == State::Insert)) {
+        const Value value = m_buffer.value(column);
+        if (value.isNull())
+            return {};
+        scratch = value.toString();
+        return scratch.isNull() ? QStringView(u"") : QStringView(scratch);
+    }
+    const int stored = storeRow(row);
+    if (m_store.isNull(stored, column))
+        return {};
+    return m_store.textView(stored, column);
+}
+
+bool DataSet::numberAt(int row, int column, qint64 &number) const
+{
+    const FieldType type = m_fields.at(column).type;
+    if (row == m_current && (m_state == State::Edit || m_state == State::Insert)) {
+        const Value value = m_buffer.value(column);
+        if (value.isNull())
+            return false;
+        switch (type) {
+        case FieldType::Currency: number = value.toCurrency().units(); break;
+        case FieldType::Date: number = value.toDate().toJulianDay(); break;
+        case FieldType::Boolean: number = value.toBoolean() ? 1 : 0; break;
+        default: number = value.toInteger(); break;
+        }
+        return true;
+    }
+    const size_t stored = size_t(storeRow(row));
+    const RecordStore::Column &cells = m_store.column(column);
+    if (cells.nulls[stored])
+        return false;
+    number = cells.numbers[stored];
+    if (type == FieldType::Boolean)
+        number = number != 0 ? 1 : 0;
+    return true;
+}
+
 qint64 DataSet::keyAt(int row) const
 {
     return m_store.key(storeRow(row));

@@ -74,6 +74,13 @@ public:
 
     /// Any row as the filter shows it, for item models: the edited row shows its edits.
     Value valueAt(int row, int column) const;
+    /// A text field's cell of any row as valueAt shows it, for a reader of many rows: a view of
+    /// the stored text, valid until the data set changes; the edited row's text is made in
+    /// `scratch`. A missing value reads as a null view, an empty text as an empty one.
+    QStringView textAt(int row, int column, QString &scratch) const;
+    /// A number, amount (in ten-thousandths), date (its Julian day) or yes/no (1 or 0) field's
+    /// cell of any row as valueAt shows it, for a reader of many rows; false when it is missing.
+    bool numberAt(int row, int column, qint64 &number) const;
     qint64 keyAt(int row) const;
 
     // Editing the current record.

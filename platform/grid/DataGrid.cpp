@@ -121,12 +121,13 @@ void DataGrid::installProxies()
     m_sort = new GridSortProxy(this);
     m_sort->setSourceModel(m_model);
     m_groups = new GroupingProxyModel(this);
-    m_groups->setKeyFunction([this](const QList<int> &columns) {
-        // The grid model's keys by record, put in the sorted order.
-        const std::vector<int> records = m_sort->sourceRows();
+    m_groups->setKeyFunction([this, byRecord = std::vector<qint64>()](const QList<int> &columns) mutable {
+        // The grid model's keys by record (into room kept for the next time), put in the
+        // sorted order.
+        const std::vector<int> &records = m_sort->rowOrder();
         std::vector<std::vector<qint64>> keys;
         for (int column : columns) {
-            const std::vector<qint64> byRecord = m_model->textKeys(column);
+            m_model->textKeys(column, byRecord);
             std::vector<qint64> sorted(records.size());
             for (size_t row = 0; row < records.size(); ++row)
                 sorted[row] = byRecord[size_t(records[row])];

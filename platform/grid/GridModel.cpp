@@ -3,9 +3,9 @@
 #include "DataSource.h"
 #include "ErrorHandler.h"
 #include "GridStyle.h"
+#include "LocaleTextOrder.h"
 #include "Value.h"
 
-#include <QCollator>
 #include <algorithm>
 #include <limits>
 
@@ -178,40 +178,16 @@ constexpr qint64 EmptyKey = std::numeric_limits<qint64>::min();
 /// when `byText`, one rank per distinct text in no particular order.
 std::vector<qint64> textRanks(const QStringList &texts, bool byText)
 {
+    if (!byText) {
+        // A null text here stands for the empty one.
+        const auto textAt = [&texts](qsizetype i, QString &) {
+            return texts[i].isNull() ? QStringView(u"") : QStringView(texts[i]);
+        };
+        return LocaleTextOrder::ranks(texts.size(), textAt, EmptyKey);
+    }
     std::vector<qint64> ranks(size_t(texts.size()));
-    if (byText) {
-        for (size_t i = 0; i < ranks.size(); ++i)
-            ranks[i] = qint64(i);
-        return ranks;
-    }
-    std::vector<int> order(size_t(texts.size()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::vector<int> compared(order.size(), 0); // each text's comparison with the one before
-    // The same comparison as QString::localeAwareCompare; many texts compare by sort keys
-    // made once each.
-    constexpr qsizetype DirectLimit = 2000;
-    if (texts.size() <= DirectLimit) {
-        const auto less = [&texts](int a, int b) { return QString::localeAwareCompare(texts[a], texts[b]) < 0; };
-        std::sort(order.begin(), order.end(), less);
-        for (size_t i = 1; i < order.size(); ++i)
-            compared[i] = QString::localeAwareCompare(texts[order[i - 1]], texts[order[i]]);
-    } else {
-        const QCollator collator;
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(order.size());
-        for (const QString &text : texts)
-            keys.push_back(collator.sortKey(text));
-        std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
-        for (size_t i = 1; i < order.size(); ++i)
-            compared[i] = keys[order[i - 1]].compare(keys[order[i]]);
-    }
-    qint64 rank = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && compared[i] != 0)
-            ++rank;
-        ranks[size_t(order[i])] = rank;
-    }
+    for (size_t i = 0; i < ranks.size(); ++i)
+        ranks[i] = qint64(i);
     return ranks;
 }
 
@@ -219,112 +195,139 @@ std::vector<qint64> textRanks(const QStringList &texts, bool byText)
 
 std::vector<qint64> GridModel::orderKeys(int column) const
 {
+    std::vector<qint64> keys;
+    orderKeys(column, keys);
+    return keys;
+}
+
+void GridModel::orderKeys(int column, std::vector<qint64> &keys) const
+{
     const int field = fieldOfColumn(column);
     if (column >= 0 && column < m_columns.size() && m_columns.at(column).editor == GridColumn::Editor::Lookup)
-        return lookupOrderKeys(column, false);
+        return lookupOrderKeys(column, false, keys);
     if (field < 0)
-        return std::vector<qint64>(size_t(rowCount()), EmptyKey);
+        return keys.assign(size_t(rowCount()), EmptyKey);
     const db::DataSet *data = dataSource()->dataSet();
     const db::FieldType type = data->fieldDefs().at(field).type;
     if (type == db::FieldType::Text)
-        return textOrderKeys(field, false);
-    std::vector<qint64> keys(size_t(this->rowCount()), 0);
-    for (int row = 0; row < rowCount(); ++row) {
-        const db::Value value = data->valueAt(row, field);
-        if (value.isNull()) {
+        return textOrderKeys(field, false, keys);
+    // Amounts, dates and flags by the numbers they are kept as.
+    keys.resize(size_t(rowCount()));
+    for (int row = 0; row < rowCount(); ++row)
+        if (!data->numberAt(row, field, keys[size_t(row)]))
             keys[size_t(row)] = EmptyKey;
-            continue;
-        }
-        switch (type) {
-        case db::FieldType::Currency: keys[size_t(row)] = value.toCurrency().units(); break;
-        case db::FieldType::Date: keys[size_t(row)] = value.toDate().toJulianDay(); break;
-        case db::FieldType::Boolean: keys[size_t(row)] = value.toBoolean() ? 1 : 0; break;
-        default: keys[size_t(row)] = value.toInteger(); break;
-        }
-    }
-    return keys;
 }
 
 std::vector<qint64> GridModel::textKeys(int column) const
 {
-    const int field = fieldOfColumn(column);
-    if (column >= 0 && column < m_columns.size() && m_columns.at(column).editor == GridColumn::Editor::Lookup)
-        return lookupOrderKeys(column, true);
-    if (field < 0)
-        return std::vector<qint64>(size_t(rowCount()), 0);
-    const db::FieldType type = dataSource()->dataSet()->fieldDefs().at(field).type;
-    if (type == db::FieldType::Text)
-        return textOrderKeys(field, true);
-    std::vector<qint64> keys = orderKeys(column);
-    // A yes/no cell reads "Нет" when it is empty as when it is off.
-    if (type == db::FieldType::Boolean)
-        std::replace(keys.begin(), keys.end(), EmptyKey, qint64(0));
+    std::vector<qint64> keys;
+    textKeys(column, keys);
     return keys;
 }
 
-std::vector<qint64> GridModel::lookupOrderKeys(int column, bool byText) const
+void GridModel::textKeys(int column, std::vector<qint64> &keys) const
 {
-    std::vector<qint64> keys(size_t(rowCount()), 0);
-    const LookupMap *map = lookupMap(column);
     const int field = fieldOfColumn(column);
-    if (!map || field < 0)
-        return keys;
-    // Rank the list's texts once; every row takes its key's rank (no text: the empty one's).
+    if (column >= 0 && column < m_columns.size() && m_columns.at(column).editor == GridColumn::Editor::Lookup)
+        return lookupOrderKeys(column, true, keys);
+    if (field < 0)
+        return keys.assign(size_t(rowCount()), 0);
+    const db::FieldType type = dataSource()->dataSet()->fieldDefs().at(field).type;
+    if (type == db::FieldType::Text)
+        return textOrderKeys(field, true, keys);
+    orderKeys(column, keys);
+    // A yes/no cell reads "Нет" when it is empty as when it is off.
+    if (type == db::FieldType::Boolean)
+        std::replace(keys.begin(), keys.end(), EmptyKey, qint64(0));
+}
+
+const GridModel::LookupRanks &GridModel::lookupRanks(const LookupMap &map, bool byText) const
+{
+    std::optional<LookupRanks> &cached = map.ranks[byText ? 1 : 0];
+    if (cached)
+        return *cached;
+    // Rank the list's texts once; every key takes its text's rank.
     QStringList texts{QString()};
     QHash<QString, int> textIndex{{QString(), 0}};
-    for (const QString &text : map->byText) {
+    for (const QString &text : map.byText) {
         if (!textIndex.contains(text)) {
             textIndex.insert(text, int(texts.size()));
             texts << text;
         }
     }
     const std::vector<qint64> ranks = textRanks(texts, byText);
-    QHash<qint64, qint64> rankOfNumber;
-    for (auto it = map->byNumber.cbegin(); it != map->byNumber.cend(); ++it)
-        rankOfNumber.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
-    QHash<QString, qint64> rankOfText;
-    for (auto it = map->byText.cbegin(); it != map->byText.cend(); ++it)
-        rankOfText.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
-    const db::DataSet *data = dataSource()->dataSet();
-    const bool numeric = map->numericKeys && data->fieldDefs().at(field).type == db::FieldType::Integer;
-    const qint64 emptyRank = ranks[0];
-    for (int row = 0; row < rowCount(); ++row) {
-        const db::Value key = data->valueAt(row, field);
-        if (key.isNull())
-            keys[size_t(row)] = emptyRank;
-        else if (numeric)
-            keys[size_t(row)] = rankOfNumber.value(key.toInteger(), emptyRank);
-        else
-            keys[size_t(row)] = rankOfText.value(key.toString(), emptyRank);
+    LookupRanks result;
+    result.ofEmpty = ranks[0];
+    for (auto it = map.byNumber.cbegin(); it != map.byNumber.cend(); ++it)
+        result.ofNumber.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
+    for (auto it = map.byText.cbegin(); it != map.byText.cend(); ++it)
+        result.ofText.insert(it.key(), ranks[size_t(textIndex.value(it.value()))]);
+    // Keys within a narrow span (the lists' numbers) look their ranks up by position.
+    if (!result.ofNumber.isEmpty()) {
+        const auto [low, high] = std::minmax_element(result.ofNumber.keyBegin(), result.ofNumber.keyEnd());
+        const qint64 span = *high - *low + 1;
+        if (span > 0 && span <= std::max<qint64>(1 << 16, 4 * qint64(result.ofNumber.size()))) {
+            result.low = *low;
+            result.byPosition.assign(size_t(span), result.ofEmpty);
+            for (auto it = result.ofNumber.cbegin(); it != result.ofNumber.cend(); ++it)
+                result.byPosition[size_t(it.key() - result.low)] = it.value();
+        }
     }
-    return keys;
+    cached = std::move(result);
+    return *cached;
 }
 
-std::vector<qint64> GridModel::textOrderKeys(int field, bool byText) const
+void GridModel::lookupOrderKeys(int column, bool byText, std::vector<qint64> &keys) const
+{
+    const LookupMap *map = lookupMap(column);
+    const int field = fieldOfColumn(column);
+    if (!map || field < 0)
+        return keys.assign(size_t(rowCount()), 0);
+    const LookupRanks &ranks = lookupRanks(*map, byText);
+    const db::DataSet *data = dataSource()->dataSet();
+    keys.resize(size_t(rowCount()));
+    // No key, or one the list lacks: the empty text's rank.
+    if (map->numericKeys && data->fieldDefs().at(field).type == db::FieldType::Integer) {
+        const size_t span = ranks.byPosition.size();
+        for (int row = 0; row < rowCount(); ++row) {
+            qint64 key = 0;
+            qint64 &rank = keys[size_t(row)];
+            if (!data->numberAt(row, field, key))
+                rank = ranks.ofEmpty;
+            else if (size_t(key - ranks.low) < span)
+                rank = ranks.byPosition[size_t(key - ranks.low)];
+            else
+                rank = span ? ranks.ofEmpty : ranks.ofNumber.value(key, ranks.ofEmpty);
+        }
+        return;
+    }
+    for (int row = 0; row < rowCount(); ++row) {
+        const db::Value key = data->valueAt(row, field);
+        keys[size_t(row)] = key.isNull() ? ranks.ofEmpty : ranks.ofText.value(key.toString(), ranks.ofEmpty);
+    }
+}
+
+void GridModel::textOrderKeys(int field, bool byText, std::vector<qint64> &keys) const
 {
     const db::DataSet *data = dataSource()->dataSet();
-    std::vector<qint64> keys(size_t(this->rowCount()), 0);
-    QStringList texts;
+    // Empty cells sort before every text.
+    if (!byText) {
+        const auto textAt = [data, field](qsizetype row, QString &scratch) {
+            return data->textAt(int(row), field, scratch);
+        };
+        return LocaleTextOrder::ranks(rowCount(), textAt, EmptyKey, keys);
+    }
+    // Grouped, an empty cell reads as the empty text.
+    keys.resize(size_t(rowCount()));
     QHash<QString, int> textIndex;
+    QString scratch;
     for (int row = 0; row < rowCount(); ++row) {
-        const db::Value value = data->valueAt(row, field);
-        // Empty cells sort before every text, but read as the empty text.
-        if (value.isNull() && !byText) {
-            keys[size_t(row)] = -1;
-            continue;
-        }
-        const QString text = value.toString();
+        const QString text = data->textAt(row, field, scratch).toString();
         auto found = textIndex.find(text);
-        if (found == textIndex.end()) {
-            found = textIndex.insert(text, int(texts.size()));
-            texts << text;
-        }
+        if (found == textIndex.end())
+            found = textIndex.insert(text, int(textIndex.size()));
         keys[size_t(row)] = found.value();
     }
-    const std::vector<qint64> ranks = textRanks(texts, byText);
-    for (qint64 &key : keys)
-        key = key < 0 ? EmptyKey : ranks[size_t(key)];
-    return keys;
 }
 
 void GridModel::setEditing(bool on)

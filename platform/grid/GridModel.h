@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVector>
 
+#include <optional>
 #include <vector>
 
 class GridStyle;
@@ -58,9 +59,12 @@ public:
     /// cells lowest, then texts in the locale's order (a lookup by the text it shows), numbers,
     /// amounts and dates by value. Equal keys: cells that compare equal.
     std::vector<qint64> orderKeys(int column) const;
+    /// The same into `keys`, whose room is kept for the next time.
+    void orderKeys(int column, std::vector<qint64> &keys) const;
     /// One key per row, equal for the rows whose cells read the same (the text a group row
     /// shows for them).
     std::vector<qint64> textKeys(int column) const;
+    void textKeys(int column, std::vector<qint64> &keys) const;
 
     /// The list a lookup column looks its texts up in.
     void setLookupSource(const QString &columnName, db::DataSource *source);
@@ -90,17 +94,29 @@ private:
     void lookupChanged(const QString &columnName);
     QVariant lookupData(const QModelIndex &index) const;
 
+    /// The rank of each key of a lookup list: its text's, in the locale's order or one per
+    /// distinct text.
+    struct LookupRanks
+    {
+        qint64 ofEmpty = 0; ///< no key, or one the list lacks
+        QHash<qint64, qint64> ofNumber;
+        QHash<QString, qint64> ofText;
+        qint64 low = 0;
+        std::vector<qint64> byPosition; ///< ofNumber by key - low, when the keys' span is narrow
+    };
     /// A lookup list as key -> shown text, read once and dropped when the list changes.
     struct LookupMap
     {
         bool numericKeys = false;
         QHash<qint64, QString> byNumber;
         QHash<QString, QString> byText;
+        mutable std::optional<LookupRanks> ranks[2]; ///< in the locale's order, by text
     };
     const LookupMap *lookupMap(int column) const;
+    const LookupRanks &lookupRanks(const LookupMap &map, bool byText) const;
     QString lookupText(const LookupMap &map, int field, int row) const;
-    std::vector<qint64> lookupOrderKeys(int column, bool byText) const;
-    std::vector<qint64> textOrderKeys(int field, bool byText) const;
+    void lookupOrderKeys(int column, bool byText, std::vector<qint64> &keys) const;
+    void textOrderKeys(int field, bool byText, std::vector<qint64> &keys) const;
 
     void countRows() { m_rowCount = sourceModel() ? sourceModel()->rowCount() : 0; }
 

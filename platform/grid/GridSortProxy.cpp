@@ -73,18 +73,24 @@ void GridSortProxy::order()
     m_rows.resize(size_t(count));
     std::iota(m_rows.begin(), m_rows.end(), 0);
     m_positionsStale = true;
-    if (!model || (m_groupColumns.isEmpty() && m_sortColumn < 0))
+    if (!model || (m_groupColumns.isEmpty() && m_sortColumn < 0)) {
+        m_keys.clear();
+        m_combined = {};
         return;
-    // One key per record for each compared column, then one stable sort of the rows.
-    std::vector<std::vector<qint64>> keys;
-    for (int column : std::as_const(m_groupColumns))
-        keys.push_back(model->orderKeys(column));
-    if (m_sortColumn >= 0)
-        keys.push_back(model->orderKeys(m_sortColumn));
+    }
+    // One key per record for each compared column, then one stable sort of the rows. The keys'
+    // room is kept from one sort to the next: fresh memory of this size costs more than the
+    // keys themselves.
     const size_t grouped = size_t(m_groupColumns.size());
+    m_keys.resize(grouped + (m_sortColumn >= 0 ? 1 : 0));
+    for (size_t i = 0; i < grouped; ++i)
+        model->orderKeys(m_groupColumns.at(qsizetype(i)), m_keys[i]);
+    if (m_sortColumn >= 0)
+        model->orderKeys(m_sortColumn, m_keys.back());
+    const std::vector<std::vector<qint64>> &keys = m_keys;
     const bool ascending = m_order == Qt::AscendingOrder;
     // One key, given or folded from several, sorts fastest.
-    std::vector<qint64> combined;
+    std::vector<qint64> &combined = m_combined;
     const bool folded = keys.size() > 1 && combineKeys(keys, grouped, ascending, combined);
     if (folded || keys.size() == 1) {
         const std::vector<qint64> &k = folded ? combined : keys.front();

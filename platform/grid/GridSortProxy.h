@@ -35,6 +35,8 @@ public:
 
     /// The source row of each row, top to bottom.
     std::vector<int> sourceRows() const;
+    /// The same without a copy; valid until the order changes.
+    const std::vector<int> &rowOrder() const { return m_rows; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -61,6 +63,8 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_order = Qt::AscendingOrder;
     std::vector<int> m_rows; ///< the source row shown at each row
+    std::vector<std::vector<qint64>> m_keys; ///< each compared column's, kept while sorted
+    std::vector<qint64> m_combined;          ///< the keys folded into one
     mutable std::vector<int> m_positions; ///< the row showing each source row
     mutable bool m_positionsStale = true;
     QList<QMetaObject::Connection> m_connections;
