@@ -19,7 +19,11 @@
 /// The groups are the runs of sorted records whose grouped cells read the same. A key function
 /// (setKeyFunction) gives, for the grouped columns, one key per record in the sorted order, equal
 /// where the cells read the same; without one, the cells' texts are compared. Expanding or
-/// collapsing a group inserts or removes only its rows.
+/// collapsing a group inserts or removes only its rows. A record inserted or removed in the source
+/// changes only the groups around it: it joins the neighbouring group whose values it shares or
+/// opens groups of its own (splitting a run it lands inside), and a group it leaves empty goes,
+/// its neighbours joining when they read the same; only the rows shown that change are inserted
+/// or removed.
 class GroupingProxyModel : public QAbstractProxyModel
 {
     Q_OBJECT
@@ -74,6 +78,7 @@ private:
         int level = 0;
         int first = 0;
         int last = 0;
+        QString value;
         QString text;
         QString path;
         std::vector<int> children;
@@ -90,6 +95,25 @@ private:
     void openGroup(Groups &groups, int level, int row, std::vector<int> &open) const;
     void appendContent(const Groups &groups, int group, std::vector<int> &rows, bool allExpanded) const;
     int groupAt(int row) const { return -m_rows[size_t(row)] - 1; }
+    bool groupExpanded(int group) const { return m_expanded.contains(m_groups.all[size_t(group)].path); }
+    /// The groups holding a source row, outermost first.
+    std::vector<int> groupsOf(int sourceRow) const;
+    /// The first row shown that lies at or after a source row (group rows by their first record).
+    size_t firstShownFrom(int sourceRow) const;
+    int newGroup(int level, int sourceRow, const QString &value, int parent);
+    void sourceRowsAboutToBeInserted(int first, int last);
+    void sourceRowsInserted(int first, int last);
+    void insertRecord(int sourceRow);
+    /// Moves the groups' runs and the record rows past a record that came (delta 1) or went (-1).
+    void shiftRecords(int sourceRow, int delta);
+    void splitGroups(int sourceRow, const std::vector<int> &before, int from, int to, std::vector<int> &copies);
+    void sourceRowsAboutToBeRemoved(int first, int last);
+    void sourceRowsRemoved();
+    void removeRecord(int sourceRow);
+    /// The groups that join a group that goes, when its neighbours read the same: the later one
+    /// of each pair, outermost first.
+    std::vector<int> joiningGroups(int gone, const std::vector<int> &siblings) const;
+    void joinGroups(int kept, int joined);
     void rebuild();
     /// The rows shown, from the groups made and the expanded ones.
     void layOutRows();
@@ -106,6 +130,12 @@ private:
     mutable std::vector<int> m_ordinals; ///< a record row's place among the records shown
     mutable bool m_mapsStale = true;
     QSet<QString> m_expanded;
+    /// How a removal announced by the source is being passed on.
+    enum class Removal { None, Forwarded, Incremental, Rebuilt };
+    Removal m_removal = Removal::None;
+    int m_removedRow = -1;
+    bool m_removing = false;
+    bool m_forwardingInsert = false;
     QList<QMetaObject::Connection> m_connections;
     int m_rebuildDepth = 0;
 };
