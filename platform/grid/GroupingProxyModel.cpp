@@ -542,12 +542,7 @@ void GroupingProxyModel::setExpanded(int row, bool expanded)
     const int group = groupAt(row);
     if (expanded) {
         m_expanded.insert(m_groups.all[size_t(group)].path);
-        std::vector<int> content;
-        appendContent(m_groups, group, content, false);
-        beginInsertRows({}, row + 1, row + int(content.size()));
-        m_rows.insert(m_rows.begin() + row + 1, content.begin(), content.end());
-        m_mapsStale = true;
-        endInsertRows();
+        showContent(row);
     } else {
         // The group's rows: those after it down to the next group of its level or an outer one.
         const int level = m_groups.all[size_t(group)].level;
@@ -570,14 +565,33 @@ void GroupingProxyModel::reveal(int sourceRow)
     if (!grouped() || !source || sourceRow < 0 || sourceRow >= source->rowCount()
         || mapFromSource(source->index(sourceRow, 0)).isValid())
         return;
-    beginResetModel();
+    // From the outermost level in: every group row shown with the record's values opens.
     QStringList path;
-    for (int column : std::as_const(m_groupColumns)) {
-        path << valueText(source->index(sourceRow, column));
-        m_expanded.insert(path.join(QChar(0x1f)));
+    for (int level = 0; level < int(m_groupColumns.size()); ++level) {
+        path << valueText(source->index(sourceRow, m_groupColumns.at(level)));
+        const QString opened = path.join(QChar(0x1f));
+        m_expanded.insert(opened);
+        for (int row = int(m_rows.size()) - 1; row >= 0; --row)
+            if (m_rows[size_t(row)] < 0 && m_groups.all[size_t(groupAt(row))].level == level
+                && m_groups.all[size_t(groupAt(row))].path == opened)
+                showContent(row);
     }
-    layOutRows();
-    endResetModel();
+}
+
+void GroupingProxyModel::showContent(int row)
+{
+    const int group = groupAt(row);
+    const size_t next = size_t(row) + 1;
+    if (next < m_rows.size() && (m_rows[next] >= 0 || m_groups.all[size_t(groupAt(int(next)))].level > m_groups.all[size_t(group)].level))
+        return;
+    std::vector<int> content;
+    appendContent(m_groups, group, content, false);
+    if (content.empty())
+        return;
+    beginInsertRows({}, row + 1, row + int(content.size()));
+    m_rows.insert(m_rows.begin() + row + 1, content.begin(), content.end());
+    m_mapsStale = true;
+    endInsertRows();
 }
 
 QModelIndex GroupingProxyModel::index(int row, int column, const QModelIndex &parent) const

@@ -120,6 +120,8 @@ private:
     void beginRebuild();
     void endRebuild();
     void updateMaps() const;
+    /// Inserts the rows of an open group that does not show them yet.
+    void showContent(int row);
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
 
     QList<int> m_groupColumns;
