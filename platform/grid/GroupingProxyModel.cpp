@@ -241,58 +241,51 @@ int sharedLevels(const std::vector<int> &a, const std::vector<int> &b)
 
 } // namespace
 
+GroupingProxyModel::Placement GroupingProxyModel::placementOf(int sourceRow, const QStringList &values) const
+{
+    // The records around the new one, by their rows before it came.
+    Placement place;
+    const int known = m_groups.top.empty() ? 0 : m_groups.all[size_t(m_groups.top.back())].last + 1;
+    if (sourceRow > 0)
+        place.before = groupsOf(sourceRow - 1);
+    if (sourceRow < known)
+        place.after = groupsOf(sourceRow);
+    place.shared = sharedLevels(place.before, place.after);
+    const int withBefore = matchingLevels(m_groups.all, place.before, values);
+    const int withAfter = matchingLevels(m_groups.all, place.after, values);
+    place.joinsAfter = withAfter > withBefore;
+    place.level = std::max(withBefore, withAfter);
+    return place;
+}
+
 void GroupingProxyModel::insertRecord(int sourceRow)
 {
-    const int levels = int(m_groupColumns.size());
     QStringList values;
     for (int column : std::as_const(m_groupColumns))
         values << valueText(sourceModel()->index(sourceRow, column));
-    // The records around the new one (by their rows before it came) and the groups it joins:
-    // those of the neighbour it shares more levels with; below them it opens groups of its own.
-    const int known = m_groups.top.empty() ? 0 : m_groups.all[size_t(m_groups.top.back())].last + 1;
-    const std::vector<int> before = sourceRow > 0 ? groupsOf(sourceRow - 1) : std::vector<int>();
-    const std::vector<int> after = sourceRow < known ? groupsOf(sourceRow) : std::vector<int>();
-    const int shared = sharedLevels(before, after);
-    const int withBefore = matchingLevels(m_groups.all, before, values);
-    const int withAfter = matchingLevels(m_groups.all, after, values);
-    const bool joinsAfter = withAfter > withBefore;
-    const std::vector<int> &joined = joinsAfter ? after : before;
-    const int level = std::max(withBefore, withAfter);
+    const Placement place = placementOf(sourceRow, values);
+    const std::vector<int> &joined = place.joined();
 
     // Its rows go after those of the records before it, and inside the group rows it joins.
     size_t at = firstShownFrom(sourceRow);
-    while (joinsAfter && at < m_rows.size() && m_rows[at] < 0
-           && std::find(after.begin() + shared, after.begin() + level, groupAt(int(at))) != after.begin() + level)
+    const auto joinedFirst = place.after.begin() + std::min(place.shared, place.level);
+    const auto joinedEnd = place.after.begin() + place.level;
+    while (place.joinsAfter && at < m_rows.size() && m_rows[at] < 0 && std::find(joinedFirst, joinedEnd, groupAt(int(at))) != joinedEnd)
         ++at;
     bool parentOpen = true;
-    for (int l = 0; l < level; ++l)
+    for (int l = 0; l < place.level; ++l)
         parentOpen = parentOpen && groupExpanded(joined[size_t(l)]);
 
     shiftRecords(sourceRow, 1);
-    for (int l = 0; l < level; ++l) {
+    for (int l = 0; l < place.level; ++l) {
         Group &group = m_groups.all[size_t(joined[size_t(l)])];
         group.first = std::min(group.first, sourceRow);
         group.last = std::max(group.last, sourceRow);
     }
     // A run that both neighbours share but the new record does not is cut in two around it.
     std::vector<int> copies;
-    splitGroups(sourceRow, before, level, shared, copies);
-    std::vector<int> added;
-    for (int l = level; l < levels; ++l) {
-        const int parent = l == 0 ? -1 : l == level ? joined[size_t(l - 1)] : added.back();
-        added.push_back(newGroup(l, sourceRow, values.at(l), parent));
-        if (l > level)
-            m_groups.all[size_t(parent)].children.push_back(added.back());
-    }
-    if (!added.empty()) {
-        std::vector<int> &siblings = level == 0 ? m_groups.top : m_groups.all[size_t(joined[size_t(level - 1)])].children;
-        auto place = joinsAfter      ? std::find(siblings.begin(), siblings.end(), after[size_t(level)])
-                     : before.empty() ? siblings.begin()
-                                      : std::find(siblings.begin(), siblings.end(), before[size_t(level)]) + 1;
-        place = siblings.insert(place, added.front());
-        if (!copies.empty())
-            siblings.insert(place + 1, copies.front());
-    }
+    splitGroups(sourceRow, place.before, place.level, place.shared, copies);
+    const std::vector<int> added = addGroups(sourceRow, values, place, copies);
 
     std::vector<int> shown;
     bool open = parentOpen;
@@ -315,6 +308,31 @@ void GroupingProxyModel::insertRecord(int sourceRow)
     m_rows.insert(m_rows.begin() + qsizetype(at), shown.begin(), shown.end());
     m_mapsStale = true;
     endInsertRows();
+}
+
+std::vector<int> GroupingProxyModel::addGroups(int sourceRow, const QStringList &values, const Placement &place,
+                                               const std::vector<int> &copies)
+{
+    // The record's own groups, from the first level it shares with no neighbour inwards.
+    std::vector<int> added;
+    const std::vector<int> &joined = place.joined();
+    for (int l = place.level; l < int(m_groupColumns.size()); ++l) {
+        const int parent = l == 0 ? -1 : l == place.level ? joined[size_t(l - 1)] : added.back();
+        added.push_back(newGroup(l, sourceRow, values.at(l), parent));
+        if (l > place.level)
+            m_groups.all[size_t(parent)].children.push_back(added.back());
+    }
+    if (added.empty())
+        return added;
+    // The outermost goes between the neighbours' groups, before the second part of a cut run.
+    std::vector<int> &siblings = place.level == 0 ? m_groups.top : m_groups.all[size_t(joined[size_t(place.level - 1)])].children;
+    auto at = place.joinsAfter      ? std::find(siblings.begin(), siblings.end(), place.after[size_t(place.level)])
+              : place.before.empty() ? siblings.begin()
+                                     : std::find(siblings.begin(), siblings.end(), place.before[size_t(place.level)]) + 1;
+    at = siblings.insert(at, added.front());
+    if (!copies.empty())
+        siblings.insert(at + 1, copies.front());
+    return added;
 }
 
 void GroupingProxyModel::splitGroups(int sourceRow, const std::vector<int> &before, int from, int to,
@@ -409,6 +427,22 @@ void GroupingProxyModel::joinGroups(int kept, int joined)
     m_groups.all[size_t(kept)].children.insert(m_groups.all[size_t(kept)].children.end(), children.begin(), children.end());
 }
 
+std::vector<int> GroupingProxyModel::dropGroup(const std::vector<int> &chain, int level)
+{
+    std::vector<int> &siblings = level == 0 ? m_groups.top : m_groups.all[size_t(chain[size_t(level - 1)])].children;
+    const int gone = chain[size_t(level)];
+    const std::vector<int> joining = joiningGroups(gone, siblings);
+    // Its neighbours join when they read the same.
+    if (!joining.empty()) {
+        const auto next = std::find(siblings.begin(), siblings.end(), gone) + 1;
+        const int kept = *(next - 2);
+        siblings.erase(next);
+        joinGroups(kept, joining.front());
+    }
+    siblings.erase(std::find(siblings.begin(), siblings.end(), gone));
+    return joining;
+}
+
 void GroupingProxyModel::removeRecord(int sourceRow)
 {
     const int levels = int(m_groupColumns.size());
@@ -418,27 +452,17 @@ void GroupingProxyModel::removeRecord(int sourceRow)
     while (level < int(chain.size()) && m_groups.all[size_t(chain[size_t(level)])].first
                                             != m_groups.all[size_t(chain[size_t(level)])].last)
         ++level;
-    std::vector<int> joining;
-    if (level < levels) {
-        std::vector<int> &siblings = level == 0 ? m_groups.top : m_groups.all[size_t(chain[size_t(level - 1)])].children;
-        joining = joiningGroups(chain[size_t(level)], siblings);
-        const int gone = chain[size_t(level)];
-        // Its neighbours join when they read the same: the later one's group rows go with it.
-        if (!joining.empty()) {
-            const auto next = std::find(siblings.begin(), siblings.end(), gone) + 1;
-            const int kept = *(next - 2);
-            siblings.erase(next);
-            joinGroups(kept, joining.front());
-        }
-        siblings.erase(std::find(siblings.begin(), siblings.end(), gone));
-    }
+    const std::vector<int> joining = level < levels ? dropGroup(chain, level) : std::vector<int>();
     // The rows shown that go: the record's, the group rows of the groups it leaves empty, and
     // those of the groups joining their neighbours, which follow them.
+    const auto startsHere = [this, sourceRow](size_t row) {
+        return m_rows[row] < 0 && m_groups.all[size_t(groupAt(int(row)))].first == sourceRow;
+    };
     size_t from = firstShownFrom(sourceRow);
-    while (from < m_rows.size() && m_rows[from] < 0 && m_groups.all[size_t(groupAt(int(from)))].level < level)
+    while (from < m_rows.size() && startsHere(from) && m_groups.all[size_t(groupAt(int(from)))].level < level)
         ++from;
     size_t to = from;
-    while (to < m_rows.size() && (m_rows[to] == sourceRow || (m_rows[to] < 0 && m_groups.all[size_t(groupAt(int(to)))].first == sourceRow)))
+    while (to < m_rows.size() && (m_rows[to] == sourceRow || startsHere(to)))
         ++to;
     for (int group : joining)
         if (to < m_rows.size() && m_rows[to] == -group - 1)

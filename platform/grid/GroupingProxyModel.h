@@ -103,13 +103,28 @@ private:
     int newGroup(int level, int sourceRow, const QString &value, int parent);
     void sourceRowsAboutToBeInserted(int first, int last);
     void sourceRowsInserted(int first, int last);
+    /// Where a new record goes among the groups of its neighbours.
+    struct Placement
+    {
+        std::vector<int> before; ///< the groups of the record before it, outermost first
+        std::vector<int> after;  ///< those of the record after it
+        int shared = 0;          ///< levels of groups the two neighbours share
+        int level = 0;           ///< levels of groups the new record joins; below them it has its own
+        bool joinsAfter = false; ///< it joins the groups of the record after it, not before
+        const std::vector<int> &joined() const { return joinsAfter ? after : before; }
+    };
+    Placement placementOf(int sourceRow, const QStringList &values) const;
     void insertRecord(int sourceRow);
+    std::vector<int> addGroups(int sourceRow, const QStringList &values, const Placement &place,
+                               const std::vector<int> &copies);
     /// Moves the groups' runs and the record rows past a record that came (delta 1) or went (-1).
     void shiftRecords(int sourceRow, int delta);
     void splitGroups(int sourceRow, const std::vector<int> &before, int from, int to, std::vector<int> &copies);
     void sourceRowsAboutToBeRemoved(int first, int last);
     void sourceRowsRemoved();
     void removeRecord(int sourceRow);
+    /// Takes a group that empties out of the tree; returns the groups joining their neighbours.
+    std::vector<int> dropGroup(const std::vector<int> &chain, int level);
     /// The groups that join a group that goes, when its neighbours read the same: the later one
     /// of each pair, outermost first.
     std::vector<int> joiningGroups(int gone, const std::vector<int> &siblings) const;
