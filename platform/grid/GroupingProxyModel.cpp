@@ -445,12 +445,11 @@ std::vector<int> GroupingProxyModel::dropGroup(const std::vector<int> &chain, in
 
 void GroupingProxyModel::removeRecord(int sourceRow)
 {
-    const int levels = int(m_groupColumns.size());
     const std::vector<int> chain = groupsOf(sourceRow);
+    const int levels = int(chain.size());
     // The outermost group that the record alone fills goes, and the groups inside it.
     int level = 0;
-    while (level < int(chain.size()) && m_groups.all[size_t(chain[size_t(level)])].first
-                                            != m_groups.all[size_t(chain[size_t(level)])].last)
+    while (level < levels && m_groups.all[size_t(chain[size_t(level)])].first != m_groups.all[size_t(chain[size_t(level)])].last)
         ++level;
     const std::vector<int> joining = level < levels ? dropGroup(chain, level) : std::vector<int>();
     // The rows shown that go: the record's, the group rows of the groups it leaves empty, and

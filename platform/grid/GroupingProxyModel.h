@@ -85,6 +85,8 @@ private:
     };
     struct Groups
     {
+        /// Every group made since the groups were laid out; those emptied or joined to another
+        /// since stay here, unreferenced, until the next layout.
         std::vector<Group> all;
         std::vector<int> top;
     };
@@ -125,8 +127,8 @@ private:
     void removeRecord(int sourceRow);
     /// Takes a group that empties out of the tree; returns the groups joining their neighbours.
     std::vector<int> dropGroup(const std::vector<int> &chain, int level);
-    /// The groups that join a group that goes, when its neighbours read the same: the later one
-    /// of each pair, outermost first.
+    /// When a group goes, the groups that join the ones before them because they read the same
+    /// (its next neighbour, then that one's first inner group, and so on), outermost first.
     std::vector<int> joiningGroups(int gone, const std::vector<int> &siblings) const;
     void joinGroups(int kept, int joined);
     void rebuild();
