@@ -54,6 +54,18 @@ void open(GroupingProxyModel &groups, const QStringList &texts)
             openRow(groups, row);
 }
 
+/// The rows of groups laid out afresh over the same records, with the same groups open.
+QStringList freshLayout(const GroupingProxyModel &groups)
+{
+    GroupingProxyModel fresh;
+    fresh.setSourceModel(groups.sourceModel());
+    fresh.setGroupColumns(groups.groupColumns());
+    for (int shown = 0; shown < fresh.rowCount() && shown < groups.rowCount(); ++shown)
+        if (fresh.isGroupRow(shown) && groups.isExpanded(shown))
+            openRow(fresh, shown);
+    return layout(fresh);
+}
+
 /// The rows a spy on rowsInserted or rowsRemoved heard of, as "first-last".
 QStringList ranges(const QSignalSpy &spy)
 {
@@ -76,6 +88,7 @@ class GroupingProxyModelTest : public QObject
 private Q_SLOTS:
     void insertOrRemoveTouchesOnlyItsRows_data();
     void insertOrRemoveTouchesOnlyItsRows();
+    void severalRecordsAtOnce();
 };
 
 void GroupingProxyModelTest::insertOrRemoveTouchesOnlyItsRows_data()
@@ -151,14 +164,29 @@ void GroupingProxyModelTest::insertOrRemoveTouchesOnlyItsRows()
     QCOMPARE(resets.size(), 0);
     QCOMPARE(ranges(insertions), inserted);
     QCOMPARE(ranges(removals), removed);
-    // The same rows as groups laid out afresh over the records, with the same groups open.
-    GroupingProxyModel fresh;
-    fresh.setSourceModel(&source);
-    fresh.setGroupColumns(firstColumns(levels));
-    for (int shown = 0; shown < fresh.rowCount() && shown < groups.rowCount(); ++shown)
-        if (fresh.isGroupRow(shown) && groups.isExpanded(shown))
-            openRow(fresh, shown);
-    QCOMPARE(layout(groups), layout(fresh));
+    QCOMPARE(layout(groups), freshLayout(groups));
+}
+
+void GroupingProxyModelTest::severalRecordsAtOnce()
+{
+    QStandardItemModel source;
+    fill(source, u"a/x a/x a/y b/x c/z"_s);
+    GroupingProxyModel groups;
+    groups.setSourceModel(&source);
+    groups.setGroupColumns({0, 1});
+    open(groups, {u"c : a"_s, u"s : x"_s});
+    QAbstractItemModelTester tester(&groups, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&groups, &QAbstractItemModel::modelReset);
+
+    // Two empty records inside the first run: one by one, the second joining the first's groups.
+    source.insertRows(1, 2);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(layout(groups), freshLayout(groups));
+    QCOMPARE(groups.rowCount(), 10);
+    // Two records removed at once are laid out anew.
+    source.removeRows(1, 2);
+    QCOMPARE(layout(groups), freshLayout(groups));
+    QCOMPARE(groups.rowCount(), 7);
 }
 
 QTEST_MAIN(GroupingProxyModelTest)
