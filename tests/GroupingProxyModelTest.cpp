@@ -119,6 +119,7 @@ void GroupingProxyModelTest::insertOrRemoveTouchesOnlyItsRows_data()
     QTest::newRow("empty grid") << u""_s << 2 << QStringList() << u"+0 a/x"_s << QStringList{u"0-0"_s} << QStringList();
 
     QTest::newRow("leaves an open group") << base << 1 << QStringList{a} << u"-1"_s << QStringList() << QStringList{u"2-2"_s};
+    QTest::newRow("the first of its groups") << base << 2 << QStringList{a, x} << u"-0"_s << QStringList() << QStringList{u"2-2"_s};
     QTest::newRow("leaves a closed group") << base << 1 << QStringList() << u"-1"_s << QStringList() << QStringList();
     QTest::newRow("empties a closed group") << base << 1 << QStringList() << u"-3"_s << QStringList() << QStringList{u"1-1"_s};
     QTest::newRow("empties an inner group") << base << 2 << QStringList{a} << u"-2"_s << QStringList() << QStringList{u"2-2"_s};
@@ -164,6 +165,11 @@ void GroupingProxyModelTest::insertOrRemoveTouchesOnlyItsRows()
     QCOMPARE(resets.size(), 0);
     QCOMPARE(ranges(insertions), inserted);
     QCOMPARE(ranges(removals), removed);
+    QCOMPARE(layout(groups), freshLayout(groups));
+    // The groups' runs of records too: their rows laid out again when they close and open.
+    for (int shown = groups.rowCount() - 1; shown >= 0; --shown)
+        if (groups.isExpanded(shown) && groups.index(shown, 0).data(GroupingProxyModel::GroupLevelRole).toInt() == 0)
+            openRow(groups, shown);
     QCOMPARE(layout(groups), freshLayout(groups));
 }
 
