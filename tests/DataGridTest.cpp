@@ -741,11 +741,8 @@ QStringList freshRows(const GroupingProxyModel &groups)
     fresh.setSourceModel(groups.sourceModel());
     fresh.setGroupColumns(groups.groupColumns());
     for (int row = 0; row < fresh.rowCount() && row < groups.rowCount(); ++row) {
-        if (!fresh.isGroupRow(row) || !groups.isExpanded(row))
-            continue;
-        if (fresh.isExpanded(row))   // a run cut in two: the second part shows its rows too
-            fresh.setExpanded(row, false);
-        fresh.setExpanded(row, true);
+        if (fresh.isGroupRow(row) && groups.isExpanded(row))
+            fresh.setExpanded(row, true);
     }
     return shownRows(fresh);
 }

@@ -37,21 +37,12 @@ QStringList layout(const GroupingProxyModel &groups)
     return rows;
 }
 
-/// Shows a group row's content. A group reading as another one opened before (a run cut in two)
-/// counts as open without showing its rows until it is closed and opened again.
-void openRow(GroupingProxyModel &groups, int row)
-{
-    if (groups.isExpanded(row))
-        groups.setExpanded(row, false);
-    groups.setExpanded(row, true);
-}
-
 /// Opens, from the top, each group row whose text is listed.
 void open(GroupingProxyModel &groups, const QStringList &texts)
 {
     for (int row = 0; row < groups.rowCount(); ++row)
         if (groups.isGroupRow(row) && texts.contains(groups.index(row, 0).data(GroupingProxyModel::GroupTextRole).toString()))
-            openRow(groups, row);
+            groups.setExpanded(row, true);
 }
 
 /// The rows of groups laid out afresh over the same records, with the same groups open.
@@ -62,7 +53,7 @@ QStringList freshLayout(const GroupingProxyModel &groups)
     fresh.setGroupColumns(groups.groupColumns());
     for (int shown = 0; shown < fresh.rowCount() && shown < groups.rowCount(); ++shown)
         if (fresh.isGroupRow(shown) && groups.isExpanded(shown))
-            openRow(fresh, shown);
+            fresh.setExpanded(shown, true);
     return layout(fresh);
 }
 
@@ -89,6 +80,7 @@ private Q_SLOTS:
     void insertOrRemoveTouchesOnlyItsRows_data();
     void insertOrRemoveTouchesOnlyItsRows();
     void severalRecordsAtOnce();
+    void partsOfACutRunOpenAndCloseTogether();
 };
 
 void GroupingProxyModelTest::insertOrRemoveTouchesOnlyItsRows_data()
@@ -167,9 +159,13 @@ void GroupingProxyModelTest::insertOrRemoveTouchesOnlyItsRows()
     QCOMPARE(ranges(removals), removed);
     QCOMPARE(layout(groups), freshLayout(groups));
     // The groups' runs of records too: their rows laid out again when they close and open.
-    for (int shown = groups.rowCount() - 1; shown >= 0; --shown)
-        if (groups.isExpanded(shown) && groups.index(shown, 0).data(GroupingProxyModel::GroupLevelRole).toInt() == 0)
-            openRow(groups, shown);
+    for (int shown = groups.rowCount() - 1; shown >= 0; --shown) {
+        if (shown < groups.rowCount() && groups.isExpanded(shown)
+            && groups.index(shown, 0).data(GroupingProxyModel::GroupLevelRole).toInt() == 0) {
+            groups.setExpanded(shown, false);
+            groups.setExpanded(shown, true);
+        }
+    }
     QCOMPARE(layout(groups), freshLayout(groups));
 }
 
@@ -193,6 +189,23 @@ void GroupingProxyModelTest::severalRecordsAtOnce()
     source.removeRows(1, 2);
     QCOMPARE(layout(groups), freshLayout(groups));
     QCOMPARE(groups.rowCount(), 7);
+}
+
+void GroupingProxyModelTest::partsOfACutRunOpenAndCloseTogether()
+{
+    QStandardItemModel source;
+    fill(source, u"a/x a/x a/y b/x"_s);
+    GroupingProxyModel groups;
+    groups.setSourceModel(&source);
+    groups.setGroupColumns({0});
+    source.insertRow(1, {new QStandardItem(u"d"_s), new QStandardItem(u"q"_s)});
+    // Either part opens both, as the groups laid out anew show them; closing one closes both.
+    groups.setExpanded(2, true);
+    QCOMPARE(layout(groups), (QStringList{u"c : a +"_s, u"    a/x #0"_s, u"c : d -"_s, u"c : a +"_s, u"    a/x #2"_s,
+                                          u"    a/y #3"_s, u"c : b -"_s}));
+    QCOMPARE(layout(groups), freshLayout(groups));
+    groups.setExpanded(0, false);
+    QCOMPARE(layout(groups), (QStringList{u"c : a -"_s, u"c : d -"_s, u"c : a -"_s, u"c : b -"_s}));
 }
 
 QTEST_MAIN(GroupingProxyModelTest)

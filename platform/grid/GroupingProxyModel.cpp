@@ -562,24 +562,45 @@ void GroupingProxyModel::setExpanded(int row, bool expanded)
 {
     if (!isGroupRow(row) || isExpanded(row) == expanded)
         return;
-    const int group = groupAt(row);
-    if (expanded) {
-        m_expanded.insert(m_groups.all[size_t(group)].path);
-        showContent(row);
-    } else {
-        // The group's rows: those after it down to the next group of its level or an outer one.
-        const int level = m_groups.all[size_t(group)].level;
-        size_t end = size_t(row) + 1;
-        while (end < m_rows.size() && (m_rows[end] >= 0 || m_groups.all[size_t(-m_rows[end] - 1)].level > level))
-            ++end;
-        m_expanded.remove(m_groups.all[size_t(group)].path);
-        if (end == size_t(row) + 1)
-            return;
-        beginRemoveRows({}, row + 1, int(end) - 1);
-        m_rows.erase(m_rows.begin() + row + 1, m_rows.begin() + qsizetype(end));
-        m_mapsStale = true;
-        endRemoveRows();
+    const Group &group = m_groups.all[size_t(groupAt(row))];
+    const QString path = group.path;
+    if (expanded)
+        m_expanded.insert(path);
+    else
+        m_expanded.remove(path);
+    showContents(group.level, path, expanded);
+}
+
+void GroupingProxyModel::showContents(int level, const QString &path, bool shown)
+{
+    // Every group row of these values (a run an insert cut in two has two) shows or hides its
+    // rows, as the groups laid out anew would; from the bottom, so that the rows above stay put.
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+        if (m_rows[size_t(row)] >= 0)
+            continue;
+        const Group &group = m_groups.all[size_t(groupAt(row))];
+        if (group.level != level || group.path != path)
+            continue;
+        if (shown)
+            showContent(row);
+        else
+            hideContent(row);
     }
+}
+
+void GroupingProxyModel::hideContent(int row)
+{
+    // The group's rows: those after it down to the next group of its level or an outer one.
+    const int level = m_groups.all[size_t(groupAt(row))].level;
+    size_t end = size_t(row) + 1;
+    while (end < m_rows.size() && (m_rows[end] >= 0 || m_groups.all[size_t(-m_rows[end] - 1)].level > level))
+        ++end;
+    if (end == size_t(row) + 1)
+        return;
+    beginRemoveRows({}, row + 1, int(end) - 1);
+    m_rows.erase(m_rows.begin() + row + 1, m_rows.begin() + qsizetype(end));
+    m_mapsStale = true;
+    endRemoveRows();
 }
 
 void GroupingProxyModel::reveal(int sourceRow)
@@ -588,16 +609,13 @@ void GroupingProxyModel::reveal(int sourceRow)
     if (!grouped() || !source || sourceRow < 0 || sourceRow >= source->rowCount()
         || mapFromSource(source->index(sourceRow, 0)).isValid())
         return;
-    // From the outermost level in: every group row shown with the record's values opens.
+    // From the outermost level in, the groups of the record's values open.
     QStringList path;
     for (int level = 0; level < int(m_groupColumns.size()); ++level) {
         path << valueText(source->index(sourceRow, m_groupColumns.at(level)));
         const QString opened = path.join(QChar(0x1f));
         m_expanded.insert(opened);
-        for (int row = int(m_rows.size()) - 1; row >= 0; --row)
-            if (m_rows[size_t(row)] < 0 && m_groups.all[size_t(groupAt(row))].level == level
-                && m_groups.all[size_t(groupAt(row))].path == opened)
-                showContent(row);
+        showContents(level, opened, true);
     }
 }
 

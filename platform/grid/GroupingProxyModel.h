@@ -137,8 +137,11 @@ private:
     void beginRebuild();
     void endRebuild();
     void updateMaps() const;
+    /// Shows or hides the rows of the groups of a level that read the given values.
+    void showContents(int level, const QString &path, bool shown);
     /// Inserts the rows of an open group that does not show them yet.
     void showContent(int row);
+    void hideContent(int row);
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
 
     QList<int> m_groupColumns;
