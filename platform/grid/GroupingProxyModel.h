@@ -18,12 +18,14 @@
 ///
 /// The groups are the runs of sorted records whose grouped cells read the same. A key function
 /// (setKeyFunction) gives, for the grouped columns, one key per record in the sorted order, equal
-/// where the cells read the same; without one, the cells' texts are compared. Expanding or
-/// collapsing a group inserts or removes only its rows. A record inserted or removed in the source
-/// changes only the groups around it: it joins the neighbouring group whose values it shares or
-/// opens groups of its own (splitting a run it lands inside), and a group it leaves empty goes,
-/// its neighbours joining when they read the same; only the rows shown that change are inserted
-/// or removed.
+/// where the cells read the same; without one, the cells' texts are compared.
+///
+/// Expanding or collapsing a group inserts or removes only its rows (and those of a group of the
+/// same values, when an insert cut a run in two: both parts show the same state). A record
+/// inserted or removed in the source changes only the groups around it: it joins the neighbouring
+/// group whose values it shares or opens groups of its own (cutting a run it lands inside in two),
+/// and a group it leaves empty goes, its neighbours joining when they read the same; only the rows
+/// shown that change are inserted or removed. A new order or a new read lays the groups out anew.
 class GroupingProxyModel : public QAbstractProxyModel
 {
     Q_OBJECT
