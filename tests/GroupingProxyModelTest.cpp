@@ -208,5 +208,5 @@ void GroupingProxyModelTest::partsOfACutRunOpenAndCloseTogether()
     QCOMPARE(layout(groups), (QStringList{u"c : a -"_s, u"c : d -"_s, u"c : a -"_s, u"c : b -"_s}));
 }
 
-QTEST_MAIN(GroupingProxyModelTest)
+QTEST_GUILESS_MAIN(GroupingProxyModelTest)
 #include "GroupingProxyModelTest.moc"
