@@ -303,6 +303,12 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
     bench.measure("setgrouped", "set the filter while grouped", [] { setPersonFilter(true); },
                   [] { setPersonFilter(false); timed([] {}); });
     setPersonFilter(false);
+    // The record added has BillNo 'bench'; the one deleted is the one its preparation added.
+    groups->setExpanded(0, true);
+    timed([] {});
+    bench.measure("insertgrouped", "insert and post one record while grouped", [] { insertOneRecord(); });
+    bench.measure("deletegrouped", "delete one record while grouped", [] { FilterForm->MoneyTable->remove(); },
+                  [] { insertOneRecord(); timed([] {}); });
     grid->setGroupColumns({});
     timed([] {});
 

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void groupsStartClosedAndOpenOneByOne();
     void insertAndDeleteWhileGrouped();
     void filterChangeWhileGrouped();
+    void insertAndDeleteWhileGroupedTouchOnlyTheirRows();
     void lookupListChangeRepaintsOnce();
 
 private:
@@ -718,6 +719,60 @@ void DataGridTest::filterChangeWhileGrouped()
     // The groups closed, but the current record's, which opens to show it.
     QCOMPARE(m_grid->groupingModel()->rowCount(), 5 + 2);
     QCOMPARE(m_grid->recordRow(m_grid->view()->currentIndex()), m_table->recNo());
+}
+
+namespace {
+
+/// The rows a grouping shows: group rows by text and state, records by their source rows.
+QStringList shownRows(const GroupingProxyModel &groups)
+{
+    QStringList rows;
+    for (int row = 0; row < groups.rowCount(); ++row)
+        rows << (groups.isGroupRow(row) ? groups.index(row, 0).data(GroupingProxyModel::GroupTextRole).toString()
+                                              + (groups.isExpanded(row) ? u" +"_s : u" -"_s)
+                                        : QString::number(groups.mapToSource(groups.index(row, 0)).row()));
+    return rows;
+}
+
+/// The rows of the groups laid out afresh over the same records, with the same groups open.
+QStringList freshRows(const GroupingProxyModel &groups)
+{
+    GroupingProxyModel fresh;
+    fresh.setSourceModel(groups.sourceModel());
+    fresh.setGroupColumns(groups.groupColumns());
+    for (int row = 0; row < fresh.rowCount() && row < groups.rowCount(); ++row) {
+        if (fresh.isGroupRow(row) && groups.isExpanded(row))
+            fresh.setExpanded(row, true);
+    }
+    return shownRows(fresh);
+}
+
+} // namespace
+
+void DataGridTest::insertAndDeleteWhileGroupedTouchOnlyTheirRows()
+{
+    makeMoneyGrid();
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnCategory"_s), m_grid->columnIndex(u"ColumnDebt"_s)});
+    GroupingProxyModel *groups = m_grid->groupingModel();
+    groups->setExpanded(1, true);   // "Аренда", with B3 and B7
+    QSignalSpy resets(groups, &QAbstractItemModel::modelReset);
+    const auto check = [&] {
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(shownRows(*groups), freshRows(*groups));
+        QCOMPARE(m_grid->recordRow(m_grid->view()->currentIndex()), m_table->recNo());
+    };
+    m_table->insert();   // a record of no category: a group of its own, opened to show it
+    check();
+    m_table->cancel();   // and it goes again
+    check();
+    m_table->setRecNo(2);   // B3, the last of its inner group
+    m_table->remove();
+    check();
+    m_table->insert();
+    m_table->fieldByName(u"BillNo"_s).setValue(u"N1"_s);
+    m_table->fieldByName(u"WhoID"_s).setValue(1);
+    m_table->post();
+    check();
 }
 
 void DataGridTest::lookupListChangeRepaintsOnce()

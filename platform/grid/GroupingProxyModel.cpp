@@ -4,6 +4,9 @@
 #include "GridModel.h"
 #include "Localizer.h"
 
+#include <algorithm>
+#include <utility>
+
 GroupingProxyModel::GroupingProxyModel(QObject *parent)
     : QAbstractProxyModel(parent)
 {
@@ -17,16 +20,20 @@ void GroupingProxyModel::setSourceModel(QAbstractItemModel *source)
     m_connections.clear();
     QAbstractProxyModel::setSourceModel(source);
     if (source) {
-        // Any change of the rows lays the groups out anew; the view hears of it as a reset that
-        // starts before the change, as a grid needs to keep the data set's record still.
+        // A new order or a new read lays the groups out anew; the view hears of it as a reset that
+        // starts before the change, as a grid needs to keep the data set's record still. Records
+        // inserted or removed change only the groups around them.
         const auto begin = [this] { beginRebuild(); };
         const auto end = [this] { endRebuild(); };
         m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, begin)
                       << connect(source, &QAbstractItemModel::modelReset, this, end)
-                      << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, begin)
-                      << connect(source, &QAbstractItemModel::rowsInserted, this, end)
-                      << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin)
-                      << connect(source, &QAbstractItemModel::rowsRemoved, this, end)
+                      << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                 [this](const QModelIndex &, int first, int last) { sourceRowsAboutToBeInserted(first, last); })
+                      << connect(source, &QAbstractItemModel::rowsInserted, this,
+                                 [this](const QModelIndex &, int first, int last) { sourceRowsInserted(first, last); })
+                      << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                                 [this](const QModelIndex &, int first, int last) { sourceRowsAboutToBeRemoved(first, last); })
+                      << connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { sourceRowsRemoved(); })
                       << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, begin)
                       << connect(source, &QAbstractItemModel::layoutChanged, this, end)
                       << connect(source, &QAbstractItemModel::dataChanged, this, &GroupingProxyModel::forwardDataChanged);
@@ -97,6 +104,7 @@ void GroupingProxyModel::openGroup(Groups &groups, int level, int row, std::vect
     group.level = level;
     group.first = row;
     group.last = row;
+    group.value = value;
     group.text = source->headerData(column, Qt::Horizontal).toString() + u" : " + value;
     group.path = level == 0 ? value : groups.all[size_t(open[size_t(level - 1)])].path + QChar(0x1f) + value;
     const int index = int(groups.all.size());
@@ -134,6 +142,336 @@ GroupingProxyModel::Groups GroupingProxyModel::buildGroups() const
             groups.all[size_t(open[size_t(l)])].last = row;
     }
     return groups;
+}
+
+// ---- Records inserted and removed ---------------------------------------------------------
+
+std::vector<int> GroupingProxyModel::groupsOf(int sourceRow) const
+{
+    std::vector<int> chain;
+    const std::vector<int> *groups = &m_groups.top;
+    while (!groups->empty()) {
+        const auto after = std::upper_bound(groups->begin(), groups->end(), sourceRow,
+                                            [this](int row, int group) { return row < m_groups.all[size_t(group)].first; });
+        if (after == groups->begin())
+            break;
+        chain.push_back(*(after - 1));
+        groups = &m_groups.all[size_t(chain.back())].children;
+    }
+    return chain;
+}
+
+size_t GroupingProxyModel::firstShownFrom(int sourceRow) const
+{
+    // In the layout's order the records and the first records of the groups never decrease.
+    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), sourceRow, [this](int entry, int row) {
+        return (entry >= 0 ? entry : m_groups.all[size_t(-entry - 1)].first) < row;
+    });
+    return size_t(at - m_rows.begin());
+}
+
+int GroupingProxyModel::newGroup(int level, int sourceRow, const QString &value, int parent)
+{
+    Group group;
+    group.level = level;
+    group.first = sourceRow;
+    group.last = sourceRow;
+    group.value = value;
+    group.text = sourceModel()->headerData(m_groupColumns.at(level), Qt::Horizontal).toString() + u" : " + value;
+    group.path = parent < 0 ? value : m_groups.all[size_t(parent)].path + QChar(0x1f) + value;
+    m_groups.all.push_back(std::move(group));
+    return int(m_groups.all.size()) - 1;
+}
+
+void GroupingProxyModel::sourceRowsAboutToBeInserted(int first, int last)
+{
+    m_forwardingInsert = m_rebuildDepth == 0 && !grouped();
+    if (m_forwardingInsert)
+        beginInsertRows({}, first, last);
+}
+
+void GroupingProxyModel::sourceRowsInserted(int first, int last)
+{
+    if (m_forwardingInsert) {
+        m_forwardingInsert = false;
+        endInsertRows();
+        return;
+    }
+    if (m_rebuildDepth > 0 || !grouped())
+        return;
+    for (int row = first; row <= last; ++row)
+        insertRecord(row);
+}
+
+void GroupingProxyModel::shiftRecords(int sourceRow, int delta)
+{
+    // A record that comes pushes down those from its row on; one that goes pulls up those after it.
+    const int moved = delta > 0 ? sourceRow : sourceRow + 1;
+    for (Group &group : m_groups.all) {
+        if (group.first >= moved)
+            group.first += delta;
+        if (group.last >= sourceRow)
+            group.last += delta;
+    }
+    for (int &entry : m_rows)
+        if (entry >= moved)
+            entry += delta;
+    m_mapsStale = true;
+}
+
+namespace {
+
+/// How many levels, from the outermost, the groups of a chain read the given values.
+template <typename Groups>
+int matchingLevels(const Groups &all, const std::vector<int> &chain, const QStringList &values)
+{
+    int level = 0;
+    while (size_t(level) < chain.size() && all[size_t(chain[size_t(level)])].value == values.at(level))
+        ++level;
+    return level;
+}
+
+int sharedLevels(const std::vector<int> &a, const std::vector<int> &b)
+{
+    size_t level = 0;
+    while (level < a.size() && level < b.size() && a[level] == b[level])
+        ++level;
+    return int(level);
+}
+
+} // namespace
+
+GroupingProxyModel::Placement GroupingProxyModel::placementOf(int sourceRow, const QStringList &values) const
+{
+    // The records around the new one, by their rows before it came.
+    Placement place;
+    const int known = m_groups.top.empty() ? 0 : m_groups.all[size_t(m_groups.top.back())].last + 1;
+    if (sourceRow > 0)
+        place.before = groupsOf(sourceRow - 1);
+    if (sourceRow < known)
+        place.after = groupsOf(sourceRow);
+    place.shared = sharedLevels(place.before, place.after);
+    const int withBefore = matchingLevels(m_groups.all, place.before, values);
+    const int withAfter = matchingLevels(m_groups.all, place.after, values);
+    place.joinsAfter = withAfter > withBefore;
+    place.level = std::max(withBefore, withAfter);
+    return place;
+}
+
+void GroupingProxyModel::insertRecord(int sourceRow)
+{
+    QStringList values;
+    for (int column : std::as_const(m_groupColumns))
+        values << valueText(sourceModel()->index(sourceRow, column));
+    const Placement place = placementOf(sourceRow, values);
+    const std::vector<int> &joined = place.joined();
+
+    // Its rows go after those of the records before it, and inside the group rows it joins.
+    size_t at = firstShownFrom(sourceRow);
+    const auto joinedFirst = place.after.begin() + std::min(place.shared, place.level);
+    const auto joinedEnd = place.after.begin() + place.level;
+    while (place.joinsAfter && at < m_rows.size() && m_rows[at] < 0 && std::find(joinedFirst, joinedEnd, groupAt(int(at))) != joinedEnd)
+        ++at;
+    bool parentOpen = true;
+    for (int l = 0; l < place.level; ++l)
+        parentOpen = parentOpen && groupExpanded(joined[size_t(l)]);
+
+    shiftRecords(sourceRow, 1);
+    for (int l = 0; l < place.level; ++l) {
+        Group &group = m_groups.all[size_t(joined[size_t(l)])];
+        group.first = std::min(group.first, sourceRow);
+        group.last = std::max(group.last, sourceRow);
+    }
+    // A run that both neighbours share but the new record does not is cut in two around it.
+    std::vector<int> copies;
+    splitGroups(sourceRow, place.before, place.level, place.shared, copies);
+    const std::vector<int> added = addGroups(sourceRow, values, place, copies);
+
+    std::vector<int> shown;
+    bool open = parentOpen;
+    for (int group : added) {
+        if (open)
+            shown.push_back(-group - 1);
+        open = open && groupExpanded(group);
+    }
+    if (open)
+        shown.push_back(sourceRow);
+    open = parentOpen;
+    for (int group : copies) {
+        if (open)
+            shown.push_back(-group - 1);
+        open = open && groupExpanded(group);
+    }
+    if (shown.empty())
+        return;
+    beginInsertRows({}, int(at), int(at + shown.size()) - 1);
+    m_rows.insert(m_rows.begin() + qsizetype(at), shown.begin(), shown.end());
+    m_mapsStale = true;
+    endInsertRows();
+}
+
+std::vector<int> GroupingProxyModel::addGroups(int sourceRow, const QStringList &values, const Placement &place,
+                                               const std::vector<int> &copies)
+{
+    // The record's own groups, from the first level it shares with no neighbour inwards.
+    std::vector<int> added;
+    const std::vector<int> &joined = place.joined();
+    for (int l = place.level; l < int(m_groupColumns.size()); ++l) {
+        const int parent = l == 0 ? -1 : l == place.level ? joined[size_t(l - 1)] : added.back();
+        added.push_back(newGroup(l, sourceRow, values.at(l), parent));
+        if (l > place.level)
+            m_groups.all[size_t(parent)].children.push_back(added.back());
+    }
+    if (added.empty())
+        return added;
+    // The outermost goes between the neighbours' groups, before the second part of a cut run.
+    std::vector<int> &siblings = place.level == 0 ? m_groups.top : m_groups.all[size_t(joined[size_t(place.level - 1)])].children;
+    auto at = place.joinsAfter      ? std::find(siblings.begin(), siblings.end(), place.after[size_t(place.level)])
+              : place.before.empty() ? siblings.begin()
+                                     : std::find(siblings.begin(), siblings.end(), place.before[size_t(place.level)]) + 1;
+    at = siblings.insert(at, added.front());
+    if (!copies.empty())
+        siblings.insert(at + 1, copies.front());
+    return added;
+}
+
+void GroupingProxyModel::splitGroups(int sourceRow, const std::vector<int> &before, int from, int to,
+                                     std::vector<int> &copies)
+{
+    for (int l = from; l < to; ++l) {
+        m_groups.all.push_back(m_groups.all[size_t(before[size_t(l)])]);
+        copies.push_back(int(m_groups.all.size()) - 1);
+    }
+    for (int l = from; l < to; ++l) {
+        Group &original = m_groups.all[size_t(before[size_t(l)])];
+        Group &copy = m_groups.all[size_t(copies[size_t(l - from)])];
+        copy.first = sourceRow + 1;
+        original.last = sourceRow - 1;
+        copy.children.clear();
+        if (l + 1 == int(m_groupColumns.size()))
+            continue;
+        // The inner groups after the one holding the record before the cut move to the copy.
+        std::vector<int> &children = original.children;
+        const auto cut = std::find(children.begin(), children.end(), before[size_t(l + 1)]) + 1;
+        if (l + 1 < to)
+            copy.children.push_back(copies[size_t(l + 1 - from)]);
+        copy.children.insert(copy.children.end(), cut, children.end());
+        children.erase(cut, children.end());
+    }
+}
+
+void GroupingProxyModel::sourceRowsAboutToBeRemoved(int first, int last)
+{
+    if (m_rebuildDepth > 0) {
+        m_removal = Removal::None;
+    } else if (!grouped()) {
+        m_removal = Removal::Forwarded;
+        beginRemoveRows({}, first, last);
+    } else if (first == last) {
+        m_removal = Removal::Incremental;
+        m_removedRow = first;
+        removeRecord(first);
+    } else {
+        // Several records at once (the source removes them one by one): laid out anew.
+        m_removal = Removal::Rebuilt;
+        beginRebuild();
+    }
+}
+
+void GroupingProxyModel::sourceRowsRemoved()
+{
+    const Removal removal = std::exchange(m_removal, Removal::None);
+    if (removal == Removal::Forwarded) {
+        endRemoveRows();
+    } else if (removal == Removal::Rebuilt) {
+        endRebuild();
+    } else if (removal == Removal::Incremental) {
+        // The rows shown went with the record; the records after it move up.
+        shiftRecords(m_removedRow, -1);
+        if (m_removing)
+            endRemoveRows();
+        m_removing = false;
+    }
+}
+
+std::vector<int> GroupingProxyModel::joiningGroups(int gone, const std::vector<int> &siblings) const
+{
+    std::vector<int> joining;
+    const auto at = std::find(siblings.begin(), siblings.end(), gone);
+    if (at == siblings.begin() || at == siblings.end() || at + 1 == siblings.end())
+        return joining;
+    int kept = *(at - 1);
+    int next = *(at + 1);
+    while (m_groups.all[size_t(kept)].value == m_groups.all[size_t(next)].value) {
+        joining.push_back(next);
+        const Group &keptGroup = m_groups.all[size_t(kept)];
+        const Group &nextGroup = m_groups.all[size_t(next)];
+        if (keptGroup.children.empty() || nextGroup.children.empty())
+            break;
+        kept = keptGroup.children.back();
+        next = nextGroup.children.front();
+    }
+    return joining;
+}
+
+void GroupingProxyModel::joinGroups(int kept, int joined)
+{
+    Group &keep = m_groups.all[size_t(kept)];
+    std::vector<int> children = std::move(m_groups.all[size_t(joined)].children);
+    keep.last = m_groups.all[size_t(joined)].last;
+    if (!keep.children.empty() && !children.empty()
+        && m_groups.all[size_t(keep.children.back())].value == m_groups.all[size_t(children.front())].value) {
+        joinGroups(keep.children.back(), children.front());
+        children.erase(children.begin());
+    }
+    m_groups.all[size_t(kept)].children.insert(m_groups.all[size_t(kept)].children.end(), children.begin(), children.end());
+}
+
+std::vector<int> GroupingProxyModel::dropGroup(const std::vector<int> &chain, int level)
+{
+    std::vector<int> &siblings = level == 0 ? m_groups.top : m_groups.all[size_t(chain[size_t(level - 1)])].children;
+    const int gone = chain[size_t(level)];
+    const std::vector<int> joining = joiningGroups(gone, siblings);
+    // Its neighbours join when they read the same.
+    if (!joining.empty()) {
+        const auto next = std::find(siblings.begin(), siblings.end(), gone) + 1;
+        const int kept = *(next - 2);
+        siblings.erase(next);
+        joinGroups(kept, joining.front());
+    }
+    siblings.erase(std::find(siblings.begin(), siblings.end(), gone));
+    return joining;
+}
+
+void GroupingProxyModel::removeRecord(int sourceRow)
+{
+    const std::vector<int> chain = groupsOf(sourceRow);
+    const int levels = int(chain.size());
+    // The outermost group that the record alone fills goes, and the groups inside it.
+    int level = 0;
+    while (level < levels && m_groups.all[size_t(chain[size_t(level)])].first != m_groups.all[size_t(chain[size_t(level)])].last)
+        ++level;
+    const std::vector<int> joining = level < levels ? dropGroup(chain, level) : std::vector<int>();
+    // The rows shown that go: the record's, the group rows of the groups it leaves empty, and
+    // those of the groups joining their neighbours, which follow them.
+    const auto startsHere = [this, sourceRow](size_t row) {
+        return m_rows[row] < 0 && m_groups.all[size_t(groupAt(int(row)))].first == sourceRow;
+    };
+    size_t from = firstShownFrom(sourceRow);
+    while (from < m_rows.size() && startsHere(from) && m_groups.all[size_t(groupAt(int(from)))].level < level)
+        ++from;
+    size_t to = from;
+    while (to < m_rows.size() && (m_rows[to] == sourceRow || startsHere(to)))
+        ++to;
+    for (int group : joining)
+        if (to < m_rows.size() && m_rows[to] == -group - 1)
+            ++to;
+    m_removing = to > from;
+    if (m_removing) {
+        beginRemoveRows({}, int(from), int(to) - 1);
+        m_rows.erase(m_rows.begin() + qsizetype(from), m_rows.begin() + qsizetype(to));
+        m_mapsStale = true;
+    }
 }
 
 void GroupingProxyModel::appendContent(const Groups &groups, int group, std::vector<int> &rows, bool allExpanded) const
@@ -224,29 +562,45 @@ void GroupingProxyModel::setExpanded(int row, bool expanded)
 {
     if (!isGroupRow(row) || isExpanded(row) == expanded)
         return;
-    const int group = groupAt(row);
-    if (expanded) {
-        m_expanded.insert(m_groups.all[size_t(group)].path);
-        std::vector<int> content;
-        appendContent(m_groups, group, content, false);
-        beginInsertRows({}, row + 1, row + int(content.size()));
-        m_rows.insert(m_rows.begin() + row + 1, content.begin(), content.end());
-        m_mapsStale = true;
-        endInsertRows();
-    } else {
-        // The group's rows: those after it down to the next group of its level or an outer one.
-        const int level = m_groups.all[size_t(group)].level;
-        size_t end = size_t(row) + 1;
-        while (end < m_rows.size() && (m_rows[end] >= 0 || m_groups.all[size_t(-m_rows[end] - 1)].level > level))
-            ++end;
-        m_expanded.remove(m_groups.all[size_t(group)].path);
-        if (end == size_t(row) + 1)
-            return;
-        beginRemoveRows({}, row + 1, int(end) - 1);
-        m_rows.erase(m_rows.begin() + row + 1, m_rows.begin() + qsizetype(end));
-        m_mapsStale = true;
-        endRemoveRows();
+    const Group &group = m_groups.all[size_t(groupAt(row))];
+    const QString path = group.path;
+    if (expanded)
+        m_expanded.insert(path);
+    else
+        m_expanded.remove(path);
+    showContents(group.level, path, expanded);
+}
+
+void GroupingProxyModel::showContents(int level, const QString &path, bool shown)
+{
+    // Every group row of these values (a run an insert cut in two has two) shows or hides its
+    // rows, as the groups laid out anew would; from the bottom, so that the rows above stay put.
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+        if (m_rows[size_t(row)] >= 0)
+            continue;
+        const Group &group = m_groups.all[size_t(groupAt(row))];
+        if (group.level != level || group.path != path)
+            continue;
+        if (shown)
+            showContent(row);
+        else
+            hideContent(row);
     }
+}
+
+void GroupingProxyModel::hideContent(int row)
+{
+    // The group's rows: those after it down to the next group of its level or an outer one.
+    const int level = m_groups.all[size_t(groupAt(row))].level;
+    size_t end = size_t(row) + 1;
+    while (end < m_rows.size() && (m_rows[end] >= 0 || m_groups.all[size_t(-m_rows[end] - 1)].level > level))
+        ++end;
+    if (end == size_t(row) + 1)
+        return;
+    beginRemoveRows({}, row + 1, int(end) - 1);
+    m_rows.erase(m_rows.begin() + row + 1, m_rows.begin() + qsizetype(end));
+    m_mapsStale = true;
+    endRemoveRows();
 }
 
 void GroupingProxyModel::reveal(int sourceRow)
@@ -255,14 +609,30 @@ void GroupingProxyModel::reveal(int sourceRow)
     if (!grouped() || !source || sourceRow < 0 || sourceRow >= source->rowCount()
         || mapFromSource(source->index(sourceRow, 0)).isValid())
         return;
-    beginResetModel();
+    // From the outermost level in, the groups of the record's values open.
     QStringList path;
-    for (int column : std::as_const(m_groupColumns)) {
-        path << valueText(source->index(sourceRow, column));
-        m_expanded.insert(path.join(QChar(0x1f)));
+    for (int level = 0; level < int(m_groupColumns.size()); ++level) {
+        path << valueText(source->index(sourceRow, m_groupColumns.at(level)));
+        const QString opened = path.join(QChar(0x1f));
+        m_expanded.insert(opened);
+        showContents(level, opened, true);
     }
-    layOutRows();
-    endResetModel();
+}
+
+void GroupingProxyModel::showContent(int row)
+{
+    const int group = groupAt(row);
+    const size_t next = size_t(row) + 1;
+    if (next < m_rows.size() && (m_rows[next] >= 0 || m_groups.all[size_t(groupAt(int(next)))].level > m_groups.all[size_t(group)].level))
+        return;
+    std::vector<int> content;
+    appendContent(m_groups, group, content, false);
+    if (content.empty())
+        return;
+    beginInsertRows({}, row + 1, row + int(content.size()));
+    m_rows.insert(m_rows.begin() + row + 1, content.begin(), content.end());
+    m_mapsStale = true;
+    endInsertRows();
 }
 
 QModelIndex GroupingProxyModel::index(int row, int column, const QModelIndex &parent) const

@@ -18,8 +18,14 @@
 ///
 /// The groups are the runs of sorted records whose grouped cells read the same. A key function
 /// (setKeyFunction) gives, for the grouped columns, one key per record in the sorted order, equal
-/// where the cells read the same; without one, the cells' texts are compared. Expanding or
-/// collapsing a group inserts or removes only its rows.
+/// where the cells read the same; without one, the cells' texts are compared.
+///
+/// Expanding or collapsing a group inserts or removes only its rows (and those of a group of the
+/// same values, when an insert cut a run in two: both parts show the same state). A record
+/// inserted or removed in the source changes only the groups around it: it joins the neighbouring
+/// group whose values it shares or opens groups of its own (cutting a run it lands inside in two),
+/// and a group it leaves empty goes, its neighbours joining when they read the same; only the rows
+/// shown that change are inserted or removed. A new order or a new read lays the groups out anew.
 class GroupingProxyModel : public QAbstractProxyModel
 {
     Q_OBJECT
@@ -74,12 +80,15 @@ private:
         int level = 0;
         int first = 0;
         int last = 0;
+        QString value;
         QString text;
         QString path;
         std::vector<int> children;
     };
     struct Groups
     {
+        /// Every group made since the groups were laid out; those emptied or joined to another
+        /// since stay here, unreferenced, until the next layout.
         std::vector<Group> all;
         std::vector<int> top;
     };
@@ -90,12 +99,51 @@ private:
     void openGroup(Groups &groups, int level, int row, std::vector<int> &open) const;
     void appendContent(const Groups &groups, int group, std::vector<int> &rows, bool allExpanded) const;
     int groupAt(int row) const { return -m_rows[size_t(row)] - 1; }
+    bool groupExpanded(int group) const { return m_expanded.contains(m_groups.all[size_t(group)].path); }
+    /// The groups holding a source row, outermost first.
+    std::vector<int> groupsOf(int sourceRow) const;
+    /// The first row shown that lies at or after a source row (group rows by their first record).
+    size_t firstShownFrom(int sourceRow) const;
+    int newGroup(int level, int sourceRow, const QString &value, int parent);
+    void sourceRowsAboutToBeInserted(int first, int last);
+    void sourceRowsInserted(int first, int last);
+    /// Where a new record goes among the groups of its neighbours.
+    struct Placement
+    {
+        std::vector<int> before; ///< the groups of the record before it, outermost first
+        std::vector<int> after;  ///< those of the record after it
+        int shared = 0;          ///< levels of groups the two neighbours share
+        int level = 0;           ///< levels of groups the new record joins; below them it has its own
+        bool joinsAfter = false; ///< it joins the groups of the record after it, not before
+        const std::vector<int> &joined() const { return joinsAfter ? after : before; }
+    };
+    Placement placementOf(int sourceRow, const QStringList &values) const;
+    void insertRecord(int sourceRow);
+    std::vector<int> addGroups(int sourceRow, const QStringList &values, const Placement &place,
+                               const std::vector<int> &copies);
+    /// Moves the groups' runs and the record rows past a record that came (delta 1) or went (-1).
+    void shiftRecords(int sourceRow, int delta);
+    void splitGroups(int sourceRow, const std::vector<int> &before, int from, int to, std::vector<int> &copies);
+    void sourceRowsAboutToBeRemoved(int first, int last);
+    void sourceRowsRemoved();
+    void removeRecord(int sourceRow);
+    /// Takes a group that empties out of the tree; returns the groups joining their neighbours.
+    std::vector<int> dropGroup(const std::vector<int> &chain, int level);
+    /// When a group goes, the groups that join the ones before them because they read the same
+    /// (its next neighbour, then that one's first inner group, and so on), outermost first.
+    std::vector<int> joiningGroups(int gone, const std::vector<int> &siblings) const;
+    void joinGroups(int kept, int joined);
     void rebuild();
     /// The rows shown, from the groups made and the expanded ones.
     void layOutRows();
     void beginRebuild();
     void endRebuild();
     void updateMaps() const;
+    /// Shows or hides the rows of the groups of a level that read the given values.
+    void showContents(int level, const QString &path, bool shown);
+    /// Inserts the rows of an open group that does not show them yet.
+    void showContent(int row);
+    void hideContent(int row);
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
 
     QList<int> m_groupColumns;
@@ -106,6 +154,12 @@ private:
     mutable std::vector<int> m_ordinals; ///< a record row's place among the records shown
     mutable bool m_mapsStale = true;
     QSet<QString> m_expanded;
+    /// How a removal announced by the source is being passed on.
+    enum class Removal { None, Forwarded, Incremental, Rebuilt };
+    Removal m_removal = Removal::None;
+    int m_removedRow = -1;
+    bool m_removing = false;
+    bool m_forwardingInsert = false;
     QList<QMetaObject::Connection> m_connections;
     int m_rebuildDepth = 0;
 };
