@@ -410,14 +410,23 @@ int main(int argc, char *argv[])
             makeDatabase(path, options.records);
             std::printf("  made in %.0f ms\n", double(timer.elapsed()));
         }
+        // The reference and the start-up are the medians of several runs too: one run of either
+        // varies by a third on a shared machine.
         qint64 checksum = 0;
-        const double raw = BenchSupport::rawRead(path, &checksum);
+        std::vector<double> rawReads;
+        for (int i = 0; i < 3; ++i)
+            rawReads.push_back(BenchSupport::rawRead(path, &checksum));
+        const double raw = median(rawReads);
         std::printf("records %d, lookup lists %d/%d/%d/%d, median of %d\n", options.records, Users, Categories,
                     Clients, Partners, options.repeat);
         Bench bench(raw, options.repeat, options.skip);
         bench.print("raw sqlite3 read (reference)", raw);
-        if (!options.skip.contains(u"startup"_s))
-            bench.print("start-up to the login window", startUpTime(folder));
+        if (!options.skip.contains(u"startup"_s)) {
+            std::vector<double> startUps;
+            for (int i = 0; i < std::max(options.repeat, 5); ++i)
+                startUps.push_back(startUpTime(folder));
+            bench.print("start-up to the login window", median(startUps));
+        }
         driveReviewWindow(bench, raw, options.records, folder);
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
