@@ -346,6 +346,11 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
                   [&] { grid->sortBy(-1); timed([] {}); });
     grid->sortBy(-1);
     printPeak("after a sort by a text column");
+    bench.measure("groupbill", "group by the bill column (text)", [&] { grid->setGroupColumns({column("BillNo")}); },
+                  [&] { grid->setGroupColumns({}); timed([] {}); });
+    grid->setGroupColumns({});
+    timed([] {});
+    printPeak("after a grouping by a text column");
 
     bench.measure("balance", "balance line after one insert", [] { PursoForm->UpdateBalans(); },
                   [] { insertOneRecord(); timed([] {}); });
