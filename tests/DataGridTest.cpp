@@ -70,6 +70,7 @@ private Q_SLOTS:
     void sortOrderOfEachColumnKind();
     void nestedGroupsListTheirRecords();
     void groupsStartClosedAndOpenOneByOne();
+    void textGroupsTakeMissingAndEmptyAsOne();
     void insertAndDeleteWhileGrouped();
     void filterChangeWhileGrouped();
     void insertAndDeleteWhileGroupedTouchOnlyTheirRows();
@@ -624,6 +625,38 @@ void DataGridTest::nestedGroupsListTheirRecords()
                             u"Сколько : "_s, u"    B4"_s, u"Сколько : -5"_s, u"    B6"_s, u"    B2"_s,
                             u"Сколько : 0"_s, u"    B5"_s, u"Сколько : 2,5"_s, u"    B7"_s,
                             u"Сколько : 10"_s, u"    B3"_s, u"    B1"_s}));
+}
+
+void DataGridTest::textGroupsTakeMissingAndEmptyAsOne()
+{
+    makeMoneyGrid();
+    m_grid->setGroupColumns({m_grid->columnIndex(u"ColumnReason"_s)});
+    m_grid->sortBy(m_grid->columnIndex(u"ColumnBillNo"_s));
+    // Texts differing only in case are groups of their own.
+    QCOMPARE(outline(), (QStringList{u"Зачем : "_s, u"    B3"_s, u"    B6"_s, u"Зачем : ёж"_s, u"    B4"_s,
+                                     u"Зачем : Ёлка"_s, u"    B7"_s, u"Зачем : яблоко"_s, u"    B1"_s,
+                                     u"Зачем : apple"_s, u"    B5"_s, u"Зачем : Apple"_s, u"    B2"_s}));
+    // The current record's group is open; the others open one by one.
+    GroupingProxyModel *groups = m_grid->groupingModel();
+    const auto shown = [groups] {
+        QStringList rows;
+        for (int row = 0; row < groups->rowCount(); ++row)
+            rows << (groups->isGroupRow(row) ? groups->index(row, 1).data(GroupingProxyModel::GroupTextRole).toString()
+                                             : groups->index(row, 1).data().toString());
+        return rows;
+    };
+    QCOMPARE(shown(), (QStringList{u"Зачем : "_s, u"Зачем : ёж"_s, u"Зачем : Ёлка"_s, u"Зачем : яблоко"_s, u"B1"_s,
+                                   u"Зачем : apple"_s, u"Зачем : Apple"_s}));
+    groups->setExpanded(0, true);
+    groups->setExpanded(7, true);
+    QCOMPARE(shown(), (QStringList{u"Зачем : "_s, u"B3"_s, u"B6"_s, u"Зачем : ёж"_s, u"Зачем : Ёлка"_s,
+                                   u"Зачем : яблоко"_s, u"B1"_s, u"Зачем : apple"_s, u"B5"_s, u"Зачем : Apple"_s}));
+    QVERIFY(groups->isExpanded(0));
+    QVERIFY(!groups->isExpanded(3));
+    QVERIFY(groups->isExpanded(7));
+    QVERIFY(!groups->isExpanded(9));
+    groups->setExpanded(0, false);
+    QCOMPARE(groups->rowCount(), 8);
 }
 
 void DataGridTest::groupsStartClosedAndOpenOneByOne()

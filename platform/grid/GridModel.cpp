@@ -191,6 +191,39 @@ std::vector<qint64> textRanks(const QStringList &texts, bool byText)
     return ranks;
 }
 
+/// One id per distinct text of a text field's cells, an empty cell reading as the empty text. The
+/// texts are not copied: an open-addressing table holds the first row of each text, and rows are
+/// compared through views of their cells.
+void distinctTextIds(const db::DataSet *data, int field, int rows, std::vector<qint64> &keys)
+{
+    keys.resize(size_t(rows));
+    size_t capacity = 16;
+    while (capacity < 2 * size_t(rows))
+        capacity *= 2;
+    const size_t mask = capacity - 1;
+    std::vector<int> firstRows(capacity, -1);
+    std::vector<size_t> hashes(capacity);
+    QString scratch;
+    QString otherScratch;
+    qint64 ids = 0;
+    for (int row = 0; row < rows; ++row) {
+        // A null view and an empty one hash and compare the same.
+        const QStringView text = data->textAt(row, field, scratch);
+        const size_t hash = qHash(text);
+        size_t slot = hash & mask;
+        for (; firstRows[slot] >= 0; slot = (slot + 1) & mask)
+            if (hashes[slot] == hash && data->textAt(firstRows[slot], field, otherScratch) == text)
+                break;
+        if (firstRows[slot] < 0) {
+            firstRows[slot] = row;
+            hashes[slot] = hash;
+            keys[size_t(row)] = ids++;
+        } else {
+            keys[size_t(row)] = keys[size_t(firstRows[slot])];
+        }
+    }
+}
+
 } // namespace
 
 std::vector<qint64> GridModel::orderKeys(int column) const
@@ -317,17 +350,7 @@ void GridModel::textOrderKeys(int field, bool byText, std::vector<qint64> &keys)
         };
         return LocaleTextOrder::ranks(rowCount(), textAt, EmptyKey, keys);
     }
-    // Grouped, an empty cell reads as the empty text.
-    keys.resize(size_t(rowCount()));
-    QHash<QString, int> textIndex;
-    QString scratch;
-    for (int row = 0; row < rowCount(); ++row) {
-        const QString text = data->textAt(row, field, scratch).toString();
-        auto found = textIndex.find(text);
-        if (found == textIndex.end())
-            found = textIndex.insert(text, int(textIndex.size()));
-        keys[size_t(row)] = found.value();
-    }
+    distinctTextIds(data, field, rowCount(), keys);
 }
 
 void GridModel::setEditing(bool on)

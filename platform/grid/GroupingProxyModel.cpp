@@ -95,18 +95,41 @@ std::vector<std::vector<qint64>> GroupingProxyModel::groupKeys() const
     return keys;
 }
 
+QString GroupingProxyModel::valueOf(const Group &group) const
+{
+    return valueText(sourceModel()->index(firstSourceRow(group), m_groupColumns.at(group.level)));
+}
+
+QString GroupingProxyModel::textOf(const Group &group) const
+{
+    return sourceModel()->headerData(m_groupColumns.at(group.level), Qt::Horizontal).toString() + u" : " + valueOf(group);
+}
+
+QString GroupingProxyModel::pathOf(const Group &group) const
+{
+    // Every record of a group reads the values of the groups around it as well.
+    const int row = firstSourceRow(group);
+    QString path;
+    for (int level = 0; level <= group.level; ++level) {
+        if (level > 0)
+            path += QChar(0x1f);
+        path += valueText(sourceModel()->index(row, m_groupColumns.at(level)));
+    }
+    return path;
+}
+
+bool GroupingProxyModel::refreshExpanded(const Group &group) const
+{
+    group.expanded = !m_expanded.isEmpty() && m_expanded.contains(pathOf(group));
+    return group.expanded;
+}
+
 void GroupingProxyModel::openGroup(Groups &groups, int level, int row, std::vector<int> &open) const
 {
-    const QAbstractItemModel *source = sourceModel();
-    const int column = m_groupColumns.at(level);
-    const QString value = valueText(source->index(row, column));
     Group group;
     group.level = level;
     group.first = row;
     group.last = row;
-    group.value = value;
-    group.text = source->headerData(column, Qt::Horizontal).toString() + u" : " + value;
-    group.path = level == 0 ? value : groups.all[size_t(open[size_t(level - 1)])].path + QChar(0x1f) + value;
     const int index = int(groups.all.size());
     groups.all.push_back(std::move(group));
     if (level == 0)
@@ -125,18 +148,22 @@ GroupingProxyModel::Groups GroupingProxyModel::buildGroups() const
     const std::vector<std::vector<qint64>> keys = groupKeys();
     const int levels = int(m_groupColumns.size());
     const int rows = source->rowCount();
-    std::vector<int> open(size_t(levels), -1);
-    for (int row = 0; row < rows; ++row) {
-        // The outermost level whose key changes here starts new groups from there inwards.
-        int level = row == 0 ? 0 : levels;
+    // The outermost level whose key changes at a row starts new groups there, from it inwards.
+    const auto firstNewLevel = [&keys, levels](int row) {
         for (int l = 0; row > 0 && l < levels; ++l) {
             const std::vector<qint64> &k = keys[size_t(l)];
-            if (size_t(row) >= k.size() || k[size_t(row)] != k[size_t(row - 1)]) {
-                level = l;
-                break;
-            }
+            if (size_t(row) >= k.size() || k[size_t(row)] != k[size_t(row - 1)])
+                return l;
         }
-        for (int l = level; l < levels; ++l)
+        return row == 0 ? 0 : levels;
+    };
+    size_t count = 0;
+    for (int row = 0; row < rows; ++row)
+        count += size_t(levels - firstNewLevel(row));
+    groups.all.reserve(count);
+    std::vector<int> open(size_t(levels), -1);
+    for (int row = 0; row < rows; ++row) {
+        for (int l = firstNewLevel(row); l < levels; ++l)
             openGroup(groups, l, row, open);
         for (int l = 0; l < levels; ++l)
             groups.all[size_t(open[size_t(l)])].last = row;
@@ -170,15 +197,13 @@ size_t GroupingProxyModel::firstShownFrom(int sourceRow) const
     return size_t(at - m_rows.begin());
 }
 
-int GroupingProxyModel::newGroup(int level, int sourceRow, const QString &value, int parent)
+int GroupingProxyModel::newGroup(int level, int sourceRow)
 {
     Group group;
     group.level = level;
     group.first = sourceRow;
     group.last = sourceRow;
-    group.value = value;
-    group.text = sourceModel()->headerData(m_groupColumns.at(level), Qt::Horizontal).toString() + u" : " + value;
-    group.path = parent < 0 ? value : m_groups.all[size_t(parent)].path + QChar(0x1f) + value;
+    refreshExpanded(group);
     m_groups.all.push_back(std::move(group));
     return int(m_groups.all.size()) - 1;
 }
@@ -199,8 +224,12 @@ void GroupingProxyModel::sourceRowsInserted(int first, int last)
     }
     if (m_rebuildDepth > 0 || !grouped())
         return;
+    // Each record in turn: those after it are in the source already but not in the groups yet.
+    m_pendingRow = first;
+    m_pendingCount = last - first + 1;
     for (int row = first; row <= last; ++row)
         insertRecord(row);
+    m_pendingCount = 0;
 }
 
 void GroupingProxyModel::shiftRecords(int sourceRow, int delta)
@@ -220,16 +249,6 @@ void GroupingProxyModel::shiftRecords(int sourceRow, int delta)
 }
 
 namespace {
-
-/// How many levels, from the outermost, the groups of a chain read the given values.
-template <typename Groups>
-int matchingLevels(const Groups &all, const std::vector<int> &chain, const QStringList &values)
-{
-    int level = 0;
-    while (size_t(level) < chain.size() && all[size_t(chain[size_t(level)])].value == values.at(level))
-        ++level;
-    return level;
-}
 
 int sharedLevels(const std::vector<int> &a, const std::vector<int> &b)
 {
@@ -251,8 +270,15 @@ GroupingProxyModel::Placement GroupingProxyModel::placementOf(int sourceRow, con
     if (sourceRow < known)
         place.after = groupsOf(sourceRow);
     place.shared = sharedLevels(place.before, place.after);
-    const int withBefore = matchingLevels(m_groups.all, place.before, values);
-    const int withAfter = matchingLevels(m_groups.all, place.after, values);
+    // How many levels, from the outermost, the groups of a neighbour read the record's values.
+    const auto matchingLevels = [this, &values](const std::vector<int> &chain) {
+        int level = 0;
+        while (size_t(level) < chain.size() && valueOf(chain[size_t(level)]) == values.at(level))
+            ++level;
+        return level;
+    };
+    const int withBefore = matchingLevels(place.before);
+    const int withAfter = matchingLevels(place.after);
     place.joinsAfter = withAfter > withBefore;
     place.level = std::max(withBefore, withAfter);
     return place;
@@ -277,6 +303,8 @@ void GroupingProxyModel::insertRecord(int sourceRow)
         parentOpen = parentOpen && groupExpanded(joined[size_t(l)]);
 
     shiftRecords(sourceRow, 1);
+    ++m_pendingRow;
+    --m_pendingCount;
     for (int l = 0; l < place.level; ++l) {
         Group &group = m_groups.all[size_t(joined[size_t(l)])];
         group.first = std::min(group.first, sourceRow);
@@ -285,7 +313,7 @@ void GroupingProxyModel::insertRecord(int sourceRow)
     // A run that both neighbours share but the new record does not is cut in two around it.
     std::vector<int> copies;
     splitGroups(sourceRow, place.before, place.level, place.shared, copies);
-    const std::vector<int> added = addGroups(sourceRow, values, place, copies);
+    const std::vector<int> added = addGroups(sourceRow, place, copies);
 
     std::vector<int> shown;
     bool open = parentOpen;
@@ -310,7 +338,7 @@ void GroupingProxyModel::insertRecord(int sourceRow)
     endInsertRows();
 }
 
-std::vector<int> GroupingProxyModel::addGroups(int sourceRow, const QStringList &values, const Placement &place,
+std::vector<int> GroupingProxyModel::addGroups(int sourceRow, const Placement &place,
                                                const std::vector<int> &copies)
 {
     // The record's own groups, from the first level it shares with no neighbour inwards.
@@ -318,7 +346,7 @@ std::vector<int> GroupingProxyModel::addGroups(int sourceRow, const QStringList 
     const std::vector<int> &joined = place.joined();
     for (int l = place.level; l < int(m_groupColumns.size()); ++l) {
         const int parent = l == 0 ? -1 : l == place.level ? joined[size_t(l - 1)] : added.back();
-        added.push_back(newGroup(l, sourceRow, values.at(l), parent));
+        added.push_back(newGroup(l, sourceRow));
         if (l > place.level)
             m_groups.all[size_t(parent)].children.push_back(added.back());
     }
@@ -402,7 +430,7 @@ std::vector<int> GroupingProxyModel::joiningGroups(int gone, const std::vector<i
         return joining;
     int kept = *(at - 1);
     int next = *(at + 1);
-    while (m_groups.all[size_t(kept)].value == m_groups.all[size_t(next)].value) {
+    while (valueOf(kept) == valueOf(next)) {
         joining.push_back(next);
         const Group &keptGroup = m_groups.all[size_t(kept)];
         const Group &nextGroup = m_groups.all[size_t(next)];
@@ -420,7 +448,7 @@ void GroupingProxyModel::joinGroups(int kept, int joined)
     std::vector<int> children = std::move(m_groups.all[size_t(joined)].children);
     keep.last = m_groups.all[size_t(joined)].last;
     if (!keep.children.empty() && !children.empty()
-        && m_groups.all[size_t(keep.children.back())].value == m_groups.all[size_t(children.front())].value) {
+        && valueOf(keep.children.back()) == valueOf(children.front())) {
         joinGroups(keep.children.back(), children.front());
         children.erase(children.begin());
     }
@@ -477,7 +505,7 @@ void GroupingProxyModel::removeRecord(int sourceRow)
 void GroupingProxyModel::appendContent(const Groups &groups, int group, std::vector<int> &rows, bool allExpanded) const
 {
     const Group &g = groups.all[size_t(group)];
-    if (!allExpanded && !m_expanded.contains(g.path))
+    if (!allExpanded && !refreshExpanded(g))
         return;
     if (g.children.empty()) {
         for (int row = g.first; row <= g.last; ++row)
@@ -509,7 +537,7 @@ void GroupingProxyModel::forEachRowExpanded(
             if (entry >= 0)
                 visit(-1, QString(), entry);
             else
-                visit(groups.all[size_t(-entry - 1)].level, groups.all[size_t(-entry - 1)].text, -1);
+                visit(groups.all[size_t(-entry - 1)].level, textOf(groups.all[size_t(-entry - 1)]), -1);
         }
     }
 }
@@ -523,6 +551,7 @@ void GroupingProxyModel::rebuild()
 void GroupingProxyModel::layOutRows()
 {
     m_rows.clear();
+    m_rows.reserve(m_groups.top.size());
     for (int top : m_groups.top) {
         m_rows.push_back(-top - 1);
         appendContent(m_groups, top, m_rows, false);
@@ -555,7 +584,7 @@ bool GroupingProxyModel::isGroupRow(int row) const
 
 bool GroupingProxyModel::isExpanded(int row) const
 {
-    return isGroupRow(row) && m_expanded.contains(m_groups.all[size_t(groupAt(row))].path);
+    return isGroupRow(row) && m_groups.all[size_t(groupAt(row))].expanded;
 }
 
 void GroupingProxyModel::setExpanded(int row, bool expanded)
@@ -563,7 +592,7 @@ void GroupingProxyModel::setExpanded(int row, bool expanded)
     if (!isGroupRow(row) || isExpanded(row) == expanded)
         return;
     const Group &group = m_groups.all[size_t(groupAt(row))];
-    const QString path = group.path;
+    const QString path = pathOf(group);
     if (expanded)
         m_expanded.insert(path);
     else
@@ -579,8 +608,9 @@ void GroupingProxyModel::showContents(int level, const QString &path, bool shown
         if (m_rows[size_t(row)] >= 0)
             continue;
         const Group &group = m_groups.all[size_t(groupAt(row))];
-        if (group.level != level || group.path != path)
+        if (group.level != level || pathOf(group) != path)
             continue;
+        group.expanded = shown;
         if (shown)
             showContent(row);
         else
@@ -690,7 +720,7 @@ QVariant GroupingProxyModel::data(const QModelIndex &index, int role) const
     case GroupLevelRole:
         return groupRow ? m_groups.all[size_t(groupAt(index.row()))].level : -1;
     case GroupTextRole:
-        return groupRow ? m_groups.all[size_t(groupAt(index.row()))].text : QString();
+        return groupRow ? textOf(m_groups.all[size_t(groupAt(index.row()))]) : QString();
     case ExpandedRole:
         return isExpanded(index.row());
     default:

@@ -74,15 +74,16 @@ public:
     static QString valueText(const QModelIndex &sourceIndex);
 
 private:
-    /// One group: its level, its run of source rows and its inner groups.
+    /// One group: its level, its run of source rows and its inner groups. Its value, text and
+    /// path are read from its first record when asked for.
     struct Group
     {
         int level = 0;
         int first = 0;
         int last = 0;
-        QString value;
-        QString text;
-        QString path;
+        /// Whether its path is among the expanded ones, as of when it was last laid out or
+        /// opened: a record edited in place leaves its group's state alone.
+        mutable bool expanded = false;
         std::vector<int> children;
     };
     struct Groups
@@ -99,12 +100,26 @@ private:
     void openGroup(Groups &groups, int level, int row, std::vector<int> &open) const;
     void appendContent(const Groups &groups, int group, std::vector<int> &rows, bool allExpanded) const;
     int groupAt(int row) const { return -m_rows[size_t(row)] - 1; }
-    bool groupExpanded(int group) const { return m_expanded.contains(m_groups.all[size_t(group)].path); }
+    bool groupExpanded(int group) const { return m_groups.all[size_t(group)].expanded; }
+    /// Reads again whether a group's path is among the expanded ones.
+    bool refreshExpanded(const Group &group) const;
+    /// The source row of a group's first record.
+    int firstSourceRow(const Group &group) const
+    {
+        return group.first >= m_pendingRow ? group.first + m_pendingCount : group.first;
+    }
+    /// The text of a group's value, as its first record's cell reads.
+    QString valueOf(const Group &group) const;
+    QString valueOf(int group) const { return valueOf(m_groups.all[size_t(group)]); }
+    /// "Caption : value", as the group row shows.
+    QString textOf(const Group &group) const;
+    /// The values of the group and those around it, outermost first: what keeps it expanded.
+    QString pathOf(const Group &group) const;
     /// The groups holding a source row, outermost first.
     std::vector<int> groupsOf(int sourceRow) const;
     /// The first row shown that lies at or after a source row (group rows by their first record).
     size_t firstShownFrom(int sourceRow) const;
-    int newGroup(int level, int sourceRow, const QString &value, int parent);
+    int newGroup(int level, int sourceRow);
     void sourceRowsAboutToBeInserted(int first, int last);
     void sourceRowsInserted(int first, int last);
     /// Where a new record goes among the groups of its neighbours.
@@ -119,7 +134,7 @@ private:
     };
     Placement placementOf(int sourceRow, const QStringList &values) const;
     void insertRecord(int sourceRow);
-    std::vector<int> addGroups(int sourceRow, const QStringList &values, const Placement &place,
+    std::vector<int> addGroups(int sourceRow, const Placement &place,
                                const std::vector<int> &copies);
     /// Moves the groups' runs and the record rows past a record that came (delta 1) or went (-1).
     void shiftRecords(int sourceRow, int delta);
@@ -162,4 +177,8 @@ private:
     bool m_forwardingInsert = false;
     QList<QMetaObject::Connection> m_connections;
     int m_rebuildDepth = 0;
+    /// While records inserted in the source are being placed, the first of those the groups'
+    /// runs do not count yet, and how many they are.
+    int m_pendingRow = 0;
+    int m_pendingCount = 0;
 };
