@@ -201,25 +201,28 @@ void distinctTextIds(const db::DataSet *data, int field, int rows, std::vector<q
     while (capacity < 2 * size_t(rows))
         capacity *= 2;
     const size_t mask = capacity - 1;
-    std::vector<int> firstRows(capacity, -1);
-    std::vector<size_t> hashes(capacity);
+    struct Slot
+    {
+        int row = -1; ///< the first row of a text
+        quint32 hash = 0;
+    };
+    std::vector<Slot> slots(capacity);
     QString scratch;
     QString otherScratch;
     qint64 ids = 0;
     for (int row = 0; row < rows; ++row) {
         // A null view and an empty one hash and compare the same.
         const QStringView text = data->textAt(row, field, scratch);
-        const size_t hash = qHash(text);
-        size_t slot = hash & mask;
-        for (; firstRows[slot] >= 0; slot = (slot + 1) & mask)
-            if (hashes[slot] == hash && data->textAt(firstRows[slot], field, otherScratch) == text)
+        const quint32 hash = quint32(qHash(text));
+        size_t at = hash & mask;
+        for (; slots[at].row >= 0; at = (at + 1) & mask)
+            if (slots[at].hash == hash && data->textAt(slots[at].row, field, otherScratch) == text)
                 break;
-        if (firstRows[slot] < 0) {
-            firstRows[slot] = row;
-            hashes[slot] = hash;
+        if (slots[at].row < 0) {
+            slots[at] = {row, hash};
             keys[size_t(row)] = ids++;
         } else {
-            keys[size_t(row)] = keys[size_t(firstRows[slot])];
+            keys[size_t(row)] = keys[size_t(slots[at].row)];
         }
     }
 }
