@@ -348,6 +348,19 @@ void driveReviewWindow(Bench &bench, double raw, int records, const QString &fol
     printPeak("after a sort by a text column");
     bench.measure("groupbill", "group by the bill column (text)", [&] { grid->setGroupColumns({column("BillNo")}); },
                   [&] { grid->setGroupColumns({}); timed([] {}); });
+    // One group among a million, not the current record's: the others of the same values are
+    // looked for among them all.
+    int closedGroup = 0;
+    bench.measure("expandbill", "expand one group of a million", [&] { groups->setExpanded(closedGroup, true); },
+                  [&] {
+                      if (groups->groupColumns() != QList<int>{column("BillNo")})
+                          grid->setGroupColumns({column("BillNo")});
+                      groups->setExpanded(closedGroup, false);
+                      closedGroup = groups->rowCount() / 2;
+                      while (!groups->isGroupRow(closedGroup) || groups->isExpanded(closedGroup))
+                          ++closedGroup;
+                      timed([] {});
+                  });
     grid->setGroupColumns({});
     timed([] {});
     printPeak("after a grouping by a text column");

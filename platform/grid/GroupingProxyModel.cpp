@@ -145,7 +145,8 @@ GroupingProxyModel::Groups GroupingProxyModel::buildGroups() const
     const QAbstractItemModel *source = sourceModel();
     if (!grouped() || !source)
         return groups;
-    const std::vector<std::vector<qint64>> keys = groupKeys();
+    groups.keys = groupKeys();
+    const std::vector<std::vector<qint64>> &keys = groups.keys;
     const int levels = int(m_groupColumns.size());
     const int rows = source->rowCount();
     // The outermost level whose key changes at a row starts new groups there, from it inwards.
@@ -245,6 +246,12 @@ void GroupingProxyModel::shiftRecords(int sourceRow, int delta)
     for (int &entry : m_rows)
         if (entry >= moved)
             entry += delta;
+    for (std::vector<qint64> &keys : m_groups.keys) {
+        if (delta > 0 && size_t(sourceRow) <= keys.size())
+            keys.insert(keys.begin() + sourceRow, UnknownKey);
+        else if (delta < 0 && size_t(sourceRow) < keys.size())
+            keys.erase(keys.begin() + sourceRow);
+    }
     m_mapsStale = true;
 }
 
@@ -597,10 +604,26 @@ void GroupingProxyModel::setExpanded(int row, bool expanded)
         m_expanded.insert(path);
     else
         m_expanded.remove(path);
-    showContents(group.level, path, expanded);
+    showContents(group.level, path, firstSourceRow(group), expanded);
 }
 
-void GroupingProxyModel::showContents(int level, const QString &path, bool shown)
+bool GroupingProxyModel::readsPath(const Group &group, const QString &path, int keysRow) const
+{
+    const int row = firstSourceRow(group);
+    const auto known = [this](size_t level, int sourceRow) {
+        return level < m_groups.keys.size() && size_t(sourceRow) < m_groups.keys[level].size()
+            && m_groups.keys[level][size_t(sourceRow)] != UnknownKey;
+    };
+    bool keysTell = keysRow >= 0;
+    for (size_t level = 0; keysTell && level <= size_t(group.level); ++level) {
+        keysTell = known(level, row) && known(level, keysRow);
+        if (keysTell && m_groups.keys[level][size_t(row)] != m_groups.keys[level][size_t(keysRow)])
+            return false;
+    }
+    return keysTell || pathOf(group) == path;
+}
+
+void GroupingProxyModel::showContents(int level, const QString &path, int keysRow, bool shown)
 {
     // Every group row of these values (a run an insert cut in two has two) shows or hides its
     // rows, as the groups laid out anew would; from the bottom, so that the rows above stay put.
@@ -608,7 +631,7 @@ void GroupingProxyModel::showContents(int level, const QString &path, bool shown
         if (m_rows[size_t(row)] >= 0)
             continue;
         const Group &group = m_groups.all[size_t(groupAt(row))];
-        if (group.level != level || pathOf(group) != path)
+        if (group.level != level || !readsPath(group, path, keysRow))
             continue;
         group.expanded = shown;
         if (shown)
@@ -645,7 +668,7 @@ void GroupingProxyModel::reveal(int sourceRow)
         path << valueText(source->index(sourceRow, m_groupColumns.at(level)));
         const QString opened = path.join(QChar(0x1f));
         m_expanded.insert(opened);
-        showContents(level, opened, true);
+        showContents(level, opened, sourceRow, true);
     }
 }
 

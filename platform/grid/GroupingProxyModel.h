@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 /// Lays a grid's sorted records out under group rows, one level per grouped column, as a flat
@@ -92,7 +93,11 @@ private:
         /// since stay here, unreferenced, until the next layout.
         std::vector<Group> all;
         std::vector<int> top;
+        /// The keys the groups were made by, per grouped column and source row; a record
+        /// inserted since has none (UnknownKey).
+        std::vector<std::vector<qint64>> keys;
     };
+    static constexpr qint64 UnknownKey = std::numeric_limits<qint64>::min();
 
     bool grouped() const { return !m_groupColumns.isEmpty(); }
     std::vector<std::vector<qint64>> groupKeys() const;
@@ -155,7 +160,10 @@ private:
     void endRebuild();
     void updateMaps() const;
     /// Shows or hides the rows of the groups of a level that read the given values.
-    void showContents(int level, const QString &path, bool shown);
+    /// `keysRow`, when not -1, is a source row of those values, whose keys tell the groups of
+    /// the same values without reading their texts.
+    void showContents(int level, const QString &path, int keysRow, bool shown);
+    bool readsPath(const Group &group, const QString &path, int keysRow) const;
     /// Inserts the rows of an open group that does not show them yet.
     void showContent(int row);
     void hideContent(int row);
