@@ -124,6 +124,22 @@ bool GroupingProxyModel::refreshExpanded(const Group &group) const
     return group.expanded;
 }
 
+const std::vector<int> &GroupingProxyModel::childrenOf(const Groups &groups, const Group &group)
+{
+    static const std::vector<int> none;
+    return group.list < 0 ? none : groups.lists[size_t(group.list)];
+}
+
+std::vector<int> &GroupingProxyModel::childList(Groups &groups, int group)
+{
+    Group &g = groups.all[size_t(group)];
+    if (g.list < 0) {
+        g.list = int(groups.lists.size());
+        groups.lists.emplace_back();
+    }
+    return groups.lists[size_t(g.list)];
+}
+
 void GroupingProxyModel::openGroup(Groups &groups, int level, int row, std::vector<int> &open) const
 {
     Group group;
@@ -135,7 +151,7 @@ void GroupingProxyModel::openGroup(Groups &groups, int level, int row, std::vect
     if (level == 0)
         groups.top.push_back(index);
     else
-        groups.all[size_t(open[size_t(level - 1)])].children.push_back(index);
+        childList(groups, open[size_t(level - 1)]).push_back(index);
     open[size_t(level)] = index;
 }
 
@@ -184,7 +200,7 @@ std::vector<int> GroupingProxyModel::groupsOf(int sourceRow) const
         if (after == groups->begin())
             break;
         chain.push_back(*(after - 1));
-        groups = &m_groups.all[size_t(chain.back())].children;
+        groups = &childrenOf(m_groups, m_groups.all[size_t(chain.back())]);
     }
     return chain;
 }
@@ -355,12 +371,12 @@ std::vector<int> GroupingProxyModel::addGroups(int sourceRow, const Placement &p
         const int parent = l == 0 ? -1 : l == place.level ? joined[size_t(l - 1)] : added.back();
         added.push_back(newGroup(l, sourceRow));
         if (l > place.level)
-            m_groups.all[size_t(parent)].children.push_back(added.back());
+            childList(m_groups, parent).push_back(added.back());
     }
     if (added.empty())
         return added;
     // The outermost goes between the neighbours' groups, before the second part of a cut run.
-    std::vector<int> &siblings = place.level == 0 ? m_groups.top : m_groups.all[size_t(joined[size_t(place.level - 1)])].children;
+    std::vector<int> &siblings = place.level == 0 ? m_groups.top : childList(m_groups, joined[size_t(place.level - 1)]);
     auto at = place.joinsAfter      ? std::find(siblings.begin(), siblings.end(), place.after[size_t(place.level)])
               : place.before.empty() ? siblings.begin()
                                      : std::find(siblings.begin(), siblings.end(), place.before[size_t(place.level)]) + 1;
@@ -375,6 +391,7 @@ void GroupingProxyModel::splitGroups(int sourceRow, const std::vector<int> &befo
 {
     for (int l = from; l < to; ++l) {
         m_groups.all.push_back(m_groups.all[size_t(before[size_t(l)])]);
+        m_groups.all.back().list = -1;
         copies.push_back(int(m_groups.all.size()) - 1);
     }
     for (int l = from; l < to; ++l) {
@@ -382,15 +399,15 @@ void GroupingProxyModel::splitGroups(int sourceRow, const std::vector<int> &befo
         Group &copy = m_groups.all[size_t(copies[size_t(l - from)])];
         copy.first = sourceRow + 1;
         original.last = sourceRow - 1;
-        copy.children.clear();
         if (l + 1 == int(m_groupColumns.size()))
             continue;
         // The inner groups after the one holding the record before the cut move to the copy.
-        std::vector<int> &children = original.children;
+        std::vector<int> &children = childList(m_groups, before[size_t(l)]);
+        std::vector<int> &copyChildren = childList(m_groups, copies[size_t(l - from)]);
         const auto cut = std::find(children.begin(), children.end(), before[size_t(l + 1)]) + 1;
         if (l + 1 < to)
-            copy.children.push_back(copies[size_t(l + 1 - from)]);
-        copy.children.insert(copy.children.end(), cut, children.end());
+            copyChildren.push_back(copies[size_t(l + 1 - from)]);
+        copyChildren.insert(copyChildren.end(), cut, children.end());
         children.erase(cut, children.end());
     }
 }
@@ -439,32 +456,31 @@ std::vector<int> GroupingProxyModel::joiningGroups(int gone, const std::vector<i
     int next = *(at + 1);
     while (valueOf(kept) == valueOf(next)) {
         joining.push_back(next);
-        const Group &keptGroup = m_groups.all[size_t(kept)];
-        const Group &nextGroup = m_groups.all[size_t(next)];
-        if (keptGroup.children.empty() || nextGroup.children.empty())
+        const std::vector<int> &keptChildren = childrenOf(m_groups, m_groups.all[size_t(kept)]);
+        const std::vector<int> &nextChildren = childrenOf(m_groups, m_groups.all[size_t(next)]);
+        if (keptChildren.empty() || nextChildren.empty())
             break;
-        kept = keptGroup.children.back();
-        next = nextGroup.children.front();
+        kept = keptChildren.back();
+        next = nextChildren.front();
     }
     return joining;
 }
 
 void GroupingProxyModel::joinGroups(int kept, int joined)
 {
-    Group &keep = m_groups.all[size_t(kept)];
-    std::vector<int> children = std::move(m_groups.all[size_t(joined)].children);
-    keep.last = m_groups.all[size_t(joined)].last;
-    if (!keep.children.empty() && !children.empty()
-        && valueOf(keep.children.back()) == valueOf(children.front())) {
-        joinGroups(keep.children.back(), children.front());
+    m_groups.all[size_t(kept)].last = m_groups.all[size_t(joined)].last;
+    std::vector<int> children = std::move(childList(m_groups, joined));
+    std::vector<int> &keptChildren = childList(m_groups, kept);
+    if (!keptChildren.empty() && !children.empty() && valueOf(keptChildren.back()) == valueOf(children.front())) {
+        joinGroups(keptChildren.back(), children.front());
         children.erase(children.begin());
     }
-    m_groups.all[size_t(kept)].children.insert(m_groups.all[size_t(kept)].children.end(), children.begin(), children.end());
+    keptChildren.insert(keptChildren.end(), children.begin(), children.end());
 }
 
 std::vector<int> GroupingProxyModel::dropGroup(const std::vector<int> &chain, int level)
 {
-    std::vector<int> &siblings = level == 0 ? m_groups.top : m_groups.all[size_t(chain[size_t(level - 1)])].children;
+    std::vector<int> &siblings = level == 0 ? m_groups.top : childList(m_groups, chain[size_t(level - 1)]);
     const int gone = chain[size_t(level)];
     const std::vector<int> joining = joiningGroups(gone, siblings);
     // Its neighbours join when they read the same.
@@ -514,12 +530,13 @@ void GroupingProxyModel::appendContent(const Groups &groups, int group, std::vec
     const Group &g = groups.all[size_t(group)];
     if (!allExpanded && !refreshExpanded(g))
         return;
-    if (g.children.empty()) {
+    const std::vector<int> &children = childrenOf(groups, g);
+    if (children.empty()) {
         for (int row = g.first; row <= g.last; ++row)
             rows.push_back(row);
         return;
     }
-    for (int child : g.children) {
+    for (int child : children) {
         rows.push_back(-child - 1);
         appendContent(groups, child, rows, allExpanded);
     }

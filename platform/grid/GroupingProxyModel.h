@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <deque>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -85,7 +86,7 @@ private:
         /// Whether its path is among the expanded ones, as of when it was last laid out or
         /// opened: a record edited in place leaves its group's state alone.
         mutable bool expanded = false;
-        std::vector<int> children;
+        int list = -1; ///< where its inner groups are listed, or -1 while it has none
     };
     struct Groups
     {
@@ -93,6 +94,8 @@ private:
         /// since stay here, unreferenced, until the next layout.
         std::vector<Group> all;
         std::vector<int> top;
+        /// The inner groups of the groups that have some (a deque: lists stay put as it grows).
+        std::deque<std::vector<int>> lists;
         /// The keys the groups were made by, per grouped column and source row; a record
         /// inserted since has none (UnknownKey).
         std::vector<std::vector<qint64>> keys;
@@ -100,6 +103,9 @@ private:
     static constexpr qint64 UnknownKey = std::numeric_limits<qint64>::min();
 
     bool grouped() const { return !m_groupColumns.isEmpty(); }
+    static const std::vector<int> &childrenOf(const Groups &groups, const Group &group);
+    /// A group's inner groups, to change: an empty list is made for one that has none.
+    static std::vector<int> &childList(Groups &groups, int group);
     std::vector<std::vector<qint64>> groupKeys() const;
     Groups buildGroups() const;
     void openGroup(Groups &groups, int level, int row, std::vector<int> &open) const;
