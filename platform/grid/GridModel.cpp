@@ -197,10 +197,8 @@ std::vector<qint64> textRanks(const QStringList &texts, bool byText)
 void distinctTextIds(const db::DataSet *data, int field, int rows, std::vector<qint64> &keys)
 {
     keys.resize(size_t(rows));
-    size_t capacity = 16;
-    while (capacity < 2 * size_t(rows))
-        capacity *= 2;
-    const size_t mask = capacity - 1;
+    // Three slots for every two rows; a slot is picked by scaling the hash to the table's size.
+    const size_t capacity = std::max<size_t>(16, size_t(rows) + size_t(rows) / 2);
     struct Slot
     {
         int row = -1; ///< the first row of a text
@@ -214,8 +212,8 @@ void distinctTextIds(const db::DataSet *data, int field, int rows, std::vector<q
         // A null view and an empty one hash and compare the same.
         const QStringView text = data->textAt(row, field, scratch);
         const quint32 hash = quint32(qHash(text));
-        size_t at = hash & mask;
-        for (; slots[at].row >= 0; at = (at + 1) & mask)
+        size_t at = size_t((quint64(hash) * capacity) >> 32);
+        for (; slots[at].row >= 0; at = at + 1 == capacity ? 0 : at + 1)
             if (slots[at].hash == hash && data->textAt(slots[at].row, field, otherScratch) == text)
                 break;
         if (slots[at].row < 0) {

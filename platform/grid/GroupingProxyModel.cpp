@@ -175,9 +175,14 @@ GroupingProxyModel::Groups GroupingProxyModel::buildGroups() const
         return row == 0 ? 0 : levels;
     };
     size_t count = 0;
-    for (int row = 0; row < rows; ++row)
-        count += size_t(levels - firstNewLevel(row));
+    size_t topCount = 0;
+    for (int row = 0; row < rows; ++row) {
+        const int level = firstNewLevel(row);
+        count += size_t(levels - level);
+        topCount += level == 0 ? 1 : 0;
+    }
     groups.all.reserve(count);
+    groups.top.reserve(topCount);
     std::vector<int> open(size_t(levels), -1);
     for (int row = 0; row < rows; ++row) {
         for (int l = firstNewLevel(row); l < levels; ++l)
