@@ -657,6 +657,17 @@ void DataGridTest::textGroupsTakeMissingAndEmptyAsOne()
     QVERIFY(!groups->isExpanded(9));
     groups->setExpanded(0, false);
     QCOMPARE(groups->rowCount(), 8);
+
+    // A group's first record edited in place: the group still reads as it was made and keeps
+    // its state until the next sort places the record anew.
+    groups->setExpanded(0, true);
+    const int reason = m_grid->columnIndex(u"ColumnReason"_s);
+    QVERIFY(groups->setData(groups->index(1, reason), u"ёж"_s));
+    m_table->post();
+    QCOMPARE(shown().mid(0, 4), (QStringList{u"Зачем : "_s, u"B3"_s, u"B6"_s, u"Зачем : ёж"_s}));
+    QVERIFY(groups->isExpanded(0));
+    m_grid->sortBy(m_grid->columnIndex(u"ColumnBillNo"_s));
+    QCOMPARE(outline().mid(0, 5), (QStringList{u"Зачем : "_s, u"    B6"_s, u"Зачем : ёж"_s, u"    B3"_s, u"    B4"_s}));
 }
 
 void DataGridTest::groupsStartClosedAndOpenOneByOne()

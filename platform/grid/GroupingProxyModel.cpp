@@ -97,7 +97,20 @@ std::vector<std::vector<qint64>> GroupingProxyModel::groupKeys() const
 
 QString GroupingProxyModel::valueOf(const Group &group) const
 {
+    const std::vector<Group> &all = m_groups.all;
+    if (!m_groups.keptValues.isEmpty() && !all.empty() && &group >= &all.front() && &group <= &all.back()) {
+        const auto kept = m_groups.keptValues.constFind(int(&group - all.data()));
+        if (kept != m_groups.keptValues.cend())
+            return kept.value();
+    }
     return valueText(sourceModel()->index(firstSourceRow(group), m_groupColumns.at(group.level)));
+}
+
+void GroupingProxyModel::keepValuesOf(int sourceRow)
+{
+    for (int group : groupsOf(sourceRow))
+        if (firstSourceRow(m_groups.all[size_t(group)]) == sourceRow && !m_groups.keptValues.contains(group))
+            m_groups.keptValues.insert(group, valueOf(group));
 }
 
 QString GroupingProxyModel::textOf(const Group &group) const
@@ -107,9 +120,18 @@ QString GroupingProxyModel::textOf(const Group &group) const
 
 QString GroupingProxyModel::pathOf(const Group &group) const
 {
-    // Every record of a group reads the values of the groups around it as well.
+    // Every record of a group reads the values of the groups around it as well, unless one of
+    // those groups keeps its value from before an edit.
     const int row = firstSourceRow(group);
     QString path;
+    if (!m_groups.keptValues.isEmpty()) {
+        const std::vector<int> chain = groupsOf(row);
+        if (chain.size() > size_t(group.level)) {
+            for (int level = 0; level <= group.level; ++level)
+                path += (level > 0 ? QString(QChar(0x1f)) : QString()) + valueOf(chain[size_t(level)]);
+            return path;
+        }
+    }
     for (int level = 0; level <= group.level; ++level) {
         if (level > 0)
             path += QChar(0x1f);
@@ -788,7 +810,11 @@ bool GroupingProxyModel::setData(const QModelIndex &index, const QVariant &value
 {
     return ErrorHandler::run([&]() -> bool {
         const QModelIndex source = mapToSource(index);
-        return source.isValid() && sourceModel()->setData(source, value, role);
+        if (!source.isValid())
+            return false;
+        if (grouped() && m_groupColumns.contains(source.column()))
+            keepValuesOf(source.row());
+        return sourceModel()->setData(source, value, role);
     }, false);
 }
 

@@ -96,6 +96,9 @@ private:
         std::vector<int> top;
         /// The inner groups of the groups that have some (a deque: lists stay put as it grows).
         std::deque<std::vector<int>> lists;
+        /// The values of the groups whose first record was edited in place since they were
+        /// made, as they read before: the group rows keep showing what they were made by.
+        QHash<int, QString> keptValues;
         /// The keys the groups were made by, per grouped column and source row; a record
         /// inserted since has none (UnknownKey).
         std::vector<std::vector<qint64>> keys;
@@ -119,8 +122,10 @@ private:
     {
         return group.first >= m_pendingRow ? group.first + m_pendingCount : group.first;
     }
-    /// The text of a group's value, as its first record's cell reads.
+    /// The text of a group's value, as its first record's cell reads (or read, before an edit).
     QString valueOf(const Group &group) const;
+    /// Keeps the values of the groups a record heads before one of its cells is edited.
+    void keepValuesOf(int sourceRow);
     QString valueOf(int group) const { return valueOf(m_groups.all[size_t(group)]); }
     /// "Caption : value", as the group row shows.
     QString textOf(const Group &group) const;
