@@ -4,7 +4,6 @@
 #include "GridModel.h"
 #include "GridSortProxy.h"
 #include "GroupingProxyModel.h"
-#include "Localizer.h"
 #include "Value.h"
 
 #include <QAbstractProxyModel>
@@ -53,8 +52,7 @@ GridExportCell GridExportBuilder::recordCell(const GridModel *model, int row, in
     const db::Value value = data->valueAt(row, field);
     switch (type) {
     case db::FieldType::Boolean:
-        cell.text = value.toBoolean() ? Localizer::text(QStringLiteral("cxSYes"), QStringLiteral("Да"))
-                                      : Localizer::text(QStringLiteral("cxSNo"), QStringLiteral("Нет"));
+        cell.text = GridModel::yesNoText(value.toBoolean());
         cell.value = value.toBoolean();
         return cell;
     case db::FieldType::Currency:

@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "ErrorHandler.h"
 #include "GridStyle.h"
+#include "Localizer.h"
 #include "LocaleTextOrder.h"
 #include "Value.h"
 
@@ -86,6 +87,12 @@ void GridModel::resolveFields()
 int GridModel::fieldOfColumn(int column) const
 {
     return column >= 0 && column < m_fields.size() ? m_fields.at(column) : -1;
+}
+
+QString GridModel::yesNoText(bool yes)
+{
+    return yes ? Localizer::text(QStringLiteral("cxSYes"), QStringLiteral("Да"))
+               : Localizer::text(QStringLiteral("cxSNo"), QStringLiteral("Нет"));
 }
 
 void GridModel::setLookupSource(const QString &columnName, db::DataSource *source)

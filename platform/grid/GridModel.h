@@ -66,6 +66,9 @@ public:
     std::vector<qint64> textKeys(int column) const;
     void textKeys(int column, std::vector<qint64> &keys) const;
 
+    /// How a yes/no value reads as text, in a group row and in an exported sheet.
+    static QString yesNoText(bool yes);
+
     /// The list a lookup column looks its texts up in.
     void setLookupSource(const QString &columnName, db::DataSource *source);
     db::DataSource *lookupSource(int column) const;

@@ -2,7 +2,6 @@
 
 #include "ErrorHandler.h"
 #include "GridModel.h"
-#include "Localizer.h"
 
 #include <algorithm>
 #include <utility>
@@ -69,8 +68,7 @@ QString GroupingProxyModel::valueText(const QModelIndex &sourceIndex)
 {
     const QVariant check = sourceIndex.data(Qt::CheckStateRole);
     if (check.isValid() && sourceIndex.data(Qt::DisplayRole).toString().isEmpty())
-        return check.toInt() == Qt::Checked ? Localizer::text(QStringLiteral("cxSYes"), QStringLiteral("Да"))
-                                            : Localizer::text(QStringLiteral("cxSNo"), QStringLiteral("Нет"));
+        return GridModel::yesNoText(check.toInt() == Qt::Checked);
     return sourceIndex.data(Qt::DisplayRole).toString();
 }
 
