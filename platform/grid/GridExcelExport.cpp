@@ -18,8 +18,8 @@ void writeCell(XlsWriter &book, int row, int column, const GridExportCell &cell)
     const QVariant &value = cell.value;
     if (value.metaType() == QMetaType::fromType<QDate>()) {
         const QDate date = value.toDate();
-        // Serial numbers before March 1900 name the wrong day; such a date keeps its text.
-        if (date >= QDate(1900, 3, 1))
+        // A date that no serial number names keeps the text the grid shows.
+        if (XlsWriter::hasSerialNumber(date))
             book.writeDate(row, column, date);
         else if (!cell.text.isEmpty())
             book.writeText(row, column, cell.text);

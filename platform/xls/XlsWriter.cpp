@@ -327,9 +327,7 @@ void XlsWriter::writeNumber(int row, int column, double value, Style style)
 
 void XlsWriter::writeDate(int row, int column, QDate date, Style style)
 {
-    // The 1900 date system counts a 29 February 1900 that never was, so serial numbers
-    // before March 1900 do not name the date they seem to.
-    if (!date.isValid() || date < QDate(1900, 3, 1)) {
+    if (!hasSerialNumber(date)) {
         writeText(row, column, date.isValid() ? date.toString(Qt::ISODate) : QString(), style);
         return;
     }

@@ -58,8 +58,13 @@ public:
 
     void writeText(int row, int column, const QString &text, Style style = {});
     void writeNumber(int row, int column, double value, Style style = {});
-    /// A number of days since 1899-12-30 shown as a date; dates before 1900-03-01 are written as text.
+    /// A number of days since 1899-12-30 shown as a date; a date without a true serial number
+    /// (see hasSerialNumber) is written as text.
     void writeDate(int row, int column, QDate date, Style style = {});
+    /// Whether a date has a serial number that names it: the 1900 date system counts a
+    /// 29 February 1900 that never was, so numbers before March 1900 do not name the day they seem to.
+    static bool hasSerialNumber(QDate date) { return date.isValid() && date >= QDate(1900, 3, 1); }
+
     void writeBoolean(int row, int column, bool value, Style style = {});
 
     /// Creates or replaces the file; false, with the file system's reason in `error` (in
