@@ -124,7 +124,7 @@ void DataGrid::installProxies()
     m_groups->setKeyFunction([this, byRecord = std::vector<qint64>()](const QList<int> &columns) mutable {
         // The grid model's keys by record (into room kept for the next time), put in the
         // sorted order.
-        const std::vector<int> &records = m_sort->rowOrder();
+        const std::vector<int> &records = m_sort->sourceRows();
         std::vector<std::vector<qint64>> keys;
         for (int column : columns) {
             m_model->textKeys(column, byRecord);

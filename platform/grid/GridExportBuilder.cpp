@@ -6,8 +6,6 @@
 #include "GroupingProxyModel.h"
 #include "Value.h"
 
-#include <QAbstractProxyModel>
-
 #include <QHeaderView>
 
 QList<int> GridExportBuilder::exportedColumns(const QHeaderView *header, const QList<GridColumn> &columns)
@@ -19,22 +17,6 @@ QList<int> GridExportBuilder::exportedColumns(const QHeaderView *header, const Q
             result << column;
     }
     return result;
-}
-
-GridExportCell GridExportBuilder::cell(const QModelIndex &index, const GridColumn &column)
-{
-    GridExportCell cell;
-    cell.text = GroupingProxyModel::valueText(index);
-    if (column.editor == GridColumn::Editor::Lookup)
-        return cell;
-    const QVariant value = index.data(Qt::EditRole);
-    if (index.data(Qt::CheckStateRole).isValid())
-        cell.value = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    else if (value.userType() == qMetaTypeId<db::Currency>())
-        cell.value = value;
-    else if (value.typeId() == QMetaType::QDate && value.toDate().isValid())
-        cell.value = value.toDate();
-    return cell;
 }
 
 GridExportCell GridExportBuilder::recordCell(const GridModel *model, int row, int column)
@@ -71,10 +53,10 @@ GridExportCell GridExportBuilder::recordCell(const GridModel *model, int row, in
 }
 
 GridExport GridExportBuilder::build(const QHeaderView *header, const QList<GridColumn> &columns,
-                                    const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
+                                    const GridModel *records, const GridSortProxy *sorted,
                                     const GroupingProxyModel *groups)
 {
-    const GridExportStream view = stream(header, columns, plainRecords, sortedRecords, groups);
+    const GridExportStream view = stream(header, columns, records, sorted, groups);
     GridExport result;
     result.captions = view.captions;
     view.forEachRow([&result](const GridExportRow &row) { result.rows << row; });
@@ -82,42 +64,33 @@ GridExport GridExportBuilder::build(const QHeaderView *header, const QList<GridC
 }
 
 GridExportStream GridExportBuilder::stream(const QHeaderView *header, const QList<GridColumn> &columns,
-                                           const QAbstractItemModel *plainRecords,
-                                           const QAbstractItemModel *sortedRecords, const GroupingProxyModel *groups)
+                                           const GridModel *records, const GridSortProxy *sorted,
+                                           const GroupingProxyModel *groups)
 {
     GridExportStream result;
     const QList<int> shown = exportedColumns(header, columns);
     for (int column : shown)
         result.captions << columns.at(column).caption;
     result.forEachRow = [=](const GridExportStream::RowVisitor &visit) {
-        const auto *model = qobject_cast<const GridModel *>(plainRecords);
         GridExportRow line;
         const auto record = [&](int row) {
             line.groupLevel = -1;
             line.groupText.clear();
             line.cells.clear();
             for (int column : shown)
-                line.cells << (model ? recordCell(model, row, column)
-                                     : cell(plainRecords->index(row, column), columns.at(column)));
+                line.cells << recordCell(records, row, column);
             visit(line);
         };
-        if (!groups || !sortedRecords || (model && !model->dataSource())) {
-            for (int row = 0; row < plainRecords->rowCount(); ++row)
+        if (!groups || !sorted || !records->dataSource()) {
+            for (int row = 0; row < records->rowCount(); ++row)
                 record(row);
             return;
         }
-        // The records in the order shown, by their row in the plain model.
-        std::vector<int> records;
-        if (const auto *sort = qobject_cast<const GridSortProxy *>(sortedRecords)) {
-            records = sort->sourceRows();
-        } else {
-            const auto *proxy = qobject_cast<const QAbstractProxyModel *>(sortedRecords);
-            for (int row = 0; row < sortedRecords->rowCount(); ++row)
-                records.push_back(proxy ? proxy->mapToSource(sortedRecords->index(row, 0)).row() : row);
-        }
+        // The records in the order shown, by their row in the grid's model.
+        const std::vector<int> &order = sorted->sourceRows();
         groups->forEachRowExpanded([&](int level, const QString &text, int sortedRow) {
             if (level < 0) {
-                record(records[size_t(sortedRow)]);
+                record(order[size_t(sortedRow)]);
                 return;
             }
             line.groupLevel = level;

@@ -4,10 +4,9 @@
 #include "GridExport.h"
 
 class GridModel;
+class GridSortProxy;
 class GroupingProxyModel;
-class QAbstractItemModel;
 class QHeaderView;
-class QModelIndex;
 
 /// Flattens a grid's view for an export (see GridExport): the visible columns in the header's
 /// order, then the records; with a grouping, the group rows of every group, all expanded, each
@@ -15,18 +14,14 @@ class QModelIndex;
 class GridExportBuilder
 {
 public:
-    /// `records`: the grid's records in the order shown (the sorted model under `groups`, or the
-    /// plain grid model when there is no grouping model).
-    static GridExport build(const QHeaderView *header, const QList<GridColumn> &columns,
-                            const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
-                            const GroupingProxyModel *groups);
+    /// `records`: the grid's model; `sorted` and `groups`: the proxies above it, or none while
+    /// the grid has neither (its records are then in the data set's order).
+    static GridExport build(const QHeaderView *header, const QList<GridColumn> &columns, const GridModel *records,
+                            const GridSortProxy *sorted, const GroupingProxyModel *groups);
     /// The same view as a stream: each row is made when it is visited. The models must outlive it.
     static GridExportStream stream(const QHeaderView *header, const QList<GridColumn> &columns,
-                            const QAbstractItemModel *plainRecords, const QAbstractItemModel *sortedRecords,
-                            const GroupingProxyModel *groups);
-
-    /// One cell: its shown text and, for dates, amounts and yes/no, its value.
-    static GridExportCell cell(const QModelIndex &index, const GridColumn &column);
+                                   const GridModel *records, const GridSortProxy *sorted,
+                                   const GroupingProxyModel *groups);
 
 private:
     /// A record's cell from the grid model's typed values.

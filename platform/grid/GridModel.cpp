@@ -234,13 +234,6 @@ void distinctTextIds(const db::DataSet *data, int field, int rows, std::vector<q
 
 } // namespace
 
-std::vector<qint64> GridModel::orderKeys(int column) const
-{
-    std::vector<qint64> keys;
-    orderKeys(column, keys);
-    return keys;
-}
-
 void GridModel::orderKeys(int column, std::vector<qint64> &keys) const
 {
     const int field = fieldOfColumn(column);
@@ -257,13 +250,6 @@ void GridModel::orderKeys(int column, std::vector<qint64> &keys) const
     for (int row = 0; row < rowCount(); ++row)
         if (!data->numberAt(row, field, keys[size_t(row)]))
             keys[size_t(row)] = EmptyKey;
-}
-
-std::vector<qint64> GridModel::textKeys(int column) const
-{
-    std::vector<qint64> keys;
-    textKeys(column, keys);
-    return keys;
 }
 
 void GridModel::textKeys(int column, std::vector<qint64> &keys) const

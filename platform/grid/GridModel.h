@@ -58,12 +58,10 @@ public:
     /// One key per row that orders the rows by a column as SortRole compares its cells: empty
     /// cells lowest, then texts in the locale's order (a lookup by the text it shows), numbers,
     /// amounts and dates by value. Equal keys: cells that compare equal.
-    std::vector<qint64> orderKeys(int column) const;
-    /// The same into `keys`, whose room is kept for the next time.
+    /// The keys go into `keys`, whose room the caller keeps for the next time.
     void orderKeys(int column, std::vector<qint64> &keys) const;
     /// One key per row, equal for the rows whose cells read the same (the text a group row
     /// shows for them).
-    std::vector<qint64> textKeys(int column) const;
     void textKeys(int column, std::vector<qint64> &keys) const;
 
     /// How a yes/no value reads as text, in a group row and in an exported sheet.

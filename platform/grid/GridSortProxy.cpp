@@ -238,11 +238,6 @@ void GridSortProxy::updatePositions() const
             m_positions[size_t(m_rows[row])] = int(row);
 }
 
-std::vector<int> GridSortProxy::sourceRows() const
-{
-    return m_rows;
-}
-
 QModelIndex GridSortProxy::index(int row, int column, const QModelIndex &parent) const
 {
     if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())

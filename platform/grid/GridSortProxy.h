@@ -33,10 +33,8 @@ public:
     int userSortColumn() const { return m_sortColumn; }
     Qt::SortOrder userSortOrder() const { return m_order; }
 
-    /// The source row of each row, top to bottom.
-    std::vector<int> sourceRows() const;
-    /// The same without a copy; valid until the order changes.
-    const std::vector<int> &rowOrder() const { return m_rows; }
+    /// The source row of each row, top to bottom; valid until the order changes.
+    const std::vector<int> &sourceRows() const { return m_rows; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
