@@ -138,11 +138,24 @@ DateEdit::DateEdit(QWidget *parent)
 
 DateEdit::~DateEdit() = default;
 
+void DateEdit::fitInCell()
+{
+    setFrame(false);
+    m_dropDownWidth = InCellDropDownWidth;
+    setTextMargins(0, 0, m_dropDownWidth, 0);
+    placeDropDownButton();
+}
+
 void DateEdit::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    m_dropDownButton->setGeometry(width() - frame - DropDownWidth, frame, DropDownWidth, height() - 2 * frame);
+    placeDropDownButton();
+}
+
+void DateEdit::placeDropDownButton()
+{
+    const int frame = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
+    m_dropDownButton->setGeometry(width() - frame - m_dropDownWidth, frame, m_dropDownWidth, height() - 2 * frame);
 }
 
 void DateEdit::buildPopup()

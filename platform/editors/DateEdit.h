@@ -40,6 +40,9 @@ public:
     /// An invalid date empties the box.
     void setDate(QDate date);
 
+    /// Drops the frame and narrows the arrow, so that a whole date shows in a narrow grid cell.
+    void fitInCell();
+
     void showPopup();
     void hidePopup();
     bool isPopupVisible() const;
@@ -62,7 +65,12 @@ private:
     void settleText();
     void pick(QDate date);
 
+    void placeDropDownButton();
+
     static constexpr int DropDownWidth = 15;
+    static constexpr int InCellDropDownWidth = 10;
+
+    int m_dropDownWidth = DropDownWidth;
 
     QToolButton *m_dropDownButton = nullptr;
     QFrame *m_popup = nullptr;
