@@ -30,6 +30,8 @@
 #include <QMimeData>
 #include <QStyleOptionFrame>
 #include <QTableView>
+#include <QScreen>
+#include <QTreeView>
 #include <QTimer>
 #include <QMouseEvent>
 #include <QStyle>
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void resizingKeepsTheMinimumAndAnchors();
     void resizesByEveryEdgeAndCorner_data();
     void datesAndAmountsShowWhole();
+    void clientListShowsALongNameWhole();
     void resizesByEveryEdgeAndCorner();
     void cellEditorsWriteTypedValues();
     void unreadableCellDateHoldsThePost();
@@ -670,6 +673,30 @@ void FilterFormTest::datesAndAmountsShowWhole()
     editor->end(false);
     editor->grab();
     QCOMPARE(editor->cursorPositionAt(QPoint(contents.left() + 3, editor->height() / 2)), 0);
+}
+
+// The 73-pixel client box opens a list in its own font, wide enough for a 48-character name.
+void FilterFormTest::clientListShowsALongNameWhole()
+{
+    const QString name = u"ООО «Ромашка и партнёры» Северо-Западный филиал"_s.left(46) + u" 1"_s;
+    QCOMPARE(name.size(), 48);
+    m_check->execute(u"INSERT INTO Clients (Name) VALUES (?)"_s, {name});
+    showWindow();
+    LookupComboBox *box = lookup("cxLookupComboBox3");
+    QCOMPARE(box->width(), 73);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F4);
+    QTreeView *list = box->listView();
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->font(), box->font());
+    QCOMPARE(list->font().family(), u"MS Sans Serif"_s);
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    QTRY_VERIFY2(list->header()->sectionSize(0) - 2 * margin >= box->fontMetrics().horizontalAdvance(name),
+                 qPrintable(u"%1 for %2"_s.arg(list->header()->sectionSize(0)).arg(box->fontMetrics().horizontalAdvance(name))));
+    QVERIFY(list->header()->sectionSize(0) <= list->viewport()->width());
+    QVERIFY(box->screen()->availableGeometry().contains(list->window()->geometry()));
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!list->isVisible());
 }
 
 void FilterFormTest::cellEditorsWriteTypedValues()
