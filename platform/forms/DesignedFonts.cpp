@@ -58,11 +58,6 @@ bool isBoldByOverstrike(const QFont &font)
 
 } // namespace DesignedFonts
 
-DesignedFontStyle::DesignedFontStyle()
-    : QProxyStyle()
-{
-}
-
 void DesignedFontStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);

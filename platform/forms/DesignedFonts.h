@@ -37,8 +37,6 @@ class DesignedFontStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
-    DesignedFontStyle();
-
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,

@@ -11,11 +11,11 @@
 /// a navigator's Post saves what the editor shows; Escape in the editor puts back the value the
 /// cell had when the editor opened. Lookup cells are edited in a LookupComboBox, date cells in a
 /// DateEdit and amount cells in a CurrencyEdit that takes negative amounts; a text editor stays
-/// inside its cell and scrolls a text longer than the cell. While a date
-/// editor holds a text that names no date, the cell stays in edit with that text: keys and
-/// clicks that would leave it are refused with a beep until the user corrects the text or
-/// cancels with Escape. Yes/no cells show a check box centred in the cell, which a
-/// click ticks only in the focused cell: the first click on another cell just focuses it.
+/// inside its cell and scrolls a longer text. While a date editor holds a text that names no
+/// date, the cell stays in edit with that text: keys and clicks that would leave it are
+/// refused with a beep until the user corrects the text or cancels with Escape. Yes/no cells
+/// show a check box centred in the cell, which a click ticks only in the focused cell: the
+/// first click on another cell just focuses it.
 /// The focused row of a grid that does not have the keyboard focus is drawn in the inactive
 /// selection colours, so that only one grid of a window looks active.
 class GridDelegate : public QStyledItemDelegate
