@@ -1,4 +1,5 @@
 #include "DateEdit.h"
+#include "DateText.h"
 #include "Localizer.h"
 
 #include <QCalendarWidget>
@@ -56,33 +57,49 @@ void DateEditTest::typedText_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("date"); // invalid: the text names no date
     QTest::addColumn<QString>("settled");
+    QTest::addColumn<int>("refused"); // keystrokes refused with a beep
 
-    QTest::newRow("whole date") << u"ru_RU"_s << u"05.03.2024"_s << QDate(2024, 3, 5) << u"05.03.2024"_s;
-    QTest::newRow("one-digit day and month") << u"ru_RU"_s << u"5.3.2024"_s << QDate(2024, 3, 5) << u"05.03.2024"_s;
-    QTest::newRow("two-digit year") << u"ru_RU"_s << u"01.02.26"_s << QDate(2026, 2, 1) << u"01.02.2026"_s;
-    QTest::newRow("slashes") << u"ru_RU"_s << u"1/2/26"_s << QDate(2026, 2, 1) << u"01.02.2026"_s;
-    QTest::newRow("dashes") << u"ru_RU"_s << u"1-2-2026"_s << QDate(2026, 2, 1) << u"01.02.2026"_s;
-    QTest::newRow("two-digit year under de_DE") << u"de_DE"_s << u"1.2.26"_s << QDate(2026, 2, 1) << u"01.02.2026"_s;
-    QTest::newRow("month first under en_US") << u"en_US"_s << u"2/1/26"_s << QDate(2026, 2, 1) << u"2/1/2026"_s;
-    QTest::newRow("points under en_US") << u"en_US"_s << u"02.01.2026"_s << QDate(2026, 2, 1) << u"2/1/2026"_s;
-    QTest::newRow("year first under sv_SE") << u"sv_SE"_s << u"26/2/1"_s << QDate(2026, 2, 1) << u"2026-02-01"_s;
-    QTest::newRow("29.02 of a leap year") << u"ru_RU"_s << u"29.02.24"_s << QDate(2024, 2, 29) << u"29.02.2024"_s;
-    QTest::newRow("29.02 of a common year") << u"ru_RU"_s << u"29.02.2023"_s << QDate() << u"29.02.2023"_s;
-    QTest::newRow("no such day") << u"ru_RU"_s << u"31.04.2024"_s << QDate() << u"31.04.2024"_s;
-    QTest::newRow("no such month") << u"ru_RU"_s << u"01.13.26"_s << QDate() << u"01.13.26"_s;
-    QTest::newRow("part of a date") << u"ru_RU"_s << u"05.03"_s << QDate() << u"05.03"_s;
-    QTest::newRow("three-digit year") << u"ru_RU"_s << u"5.3.202"_s << QDate() << u"5.3.202"_s;
-    QTest::newRow("one-digit year") << u"ru_RU"_s << u"5.3.6"_s << QDate() << u"5.3.6"_s;
-    QTest::newRow("letters are not taken") << u"ru_RU"_s << u"ab"_s << QDate() << QString();
-    QTest::newRow("a third digit is not taken") << u"ru_RU"_s << u"051"_s << QDate() << u"05"_s;
+    QTest::newRow("whole date") << u"ru_RU"_s << u"05.03.2024"_s << QDate(2024, 3, 5) << u"05.03.2024"_s << 0;
+    QTest::newRow("one-digit day and month") << u"ru_RU"_s << u"5.3.2024"_s << QDate(2024, 3, 5) << u"05.03.2024"_s << 0;
+    QTest::newRow("two-digit year") << u"ru_RU"_s << u"01.02.26"_s << QDate(2026, 2, 1) << u"01.02.2026"_s << 0;
+    QTest::newRow("slashes") << u"ru_RU"_s << u"1/2/26"_s << QDate(2026, 2, 1) << u"01.02.2026"_s << 0;
+    QTest::newRow("dashes") << u"ru_RU"_s << u"1-2-2026"_s << QDate(2026, 2, 1) << u"01.02.2026"_s << 0;
+    QTest::newRow("two-digit year under de_DE") << u"de_DE"_s << u"1.2.26"_s << QDate(2026, 2, 1) << u"01.02.2026"_s << 0;
+    QTest::newRow("month first under en_US") << u"en_US"_s << u"2/1/26"_s << QDate(2026, 2, 1) << u"2/1/2026"_s << 0;
+    QTest::newRow("points under en_US") << u"en_US"_s << u"02.01.2026"_s << QDate(2026, 2, 1) << u"2/1/2026"_s << 0;
+    QTest::newRow("year first under sv_SE") << u"sv_SE"_s << u"26/2/1"_s << QDate(2026, 2, 1) << u"2026-02-01"_s << 0;
+    QTest::newRow("29.02 of a leap year") << u"ru_RU"_s << u"29.02.24"_s << QDate(2024, 2, 29) << u"29.02.2024"_s << 0;
+    QTest::newRow("29.02 of a common year") << u"ru_RU"_s << u"29.02.2023"_s << QDate() << u"29.02.2023"_s << 0;
+    QTest::newRow("no such day") << u"ru_RU"_s << u"31.04.2024"_s << QDate() << u"31.04.2024"_s << 0;
+    QTest::newRow("no such month") << u"ru_RU"_s << u"01.13.26"_s << QDate() << u"01.13.26"_s << 0;
+    QTest::newRow("part of a date") << u"ru_RU"_s << u"05.03"_s << QDate() << u"05.03"_s << 0;
+    QTest::newRow("three-digit year") << u"ru_RU"_s << u"5.3.202"_s << QDate() << u"5.3.202"_s << 0;
+    QTest::newRow("one-digit year") << u"ru_RU"_s << u"5.3.6"_s << QDate() << u"5.3.6"_s << 0;
+    QTest::newRow("letters are refused") << u"ru_RU"_s << u"ab"_s << QDate() << QString() << 2;
+    QTest::newRow("a third digit stays") << u"ru_RU"_s << u"051"_s << QDate() << u"051"_s << 0;
+    QTest::newRow("a fifth year digit stays") << u"ru_RU"_s << u"1.2.20266"_s << QDate() << u"1.2.20266"_s << 0;
+    QTest::newRow("a comma is refused") << u"ru_RU"_s << u"1,2,2026"_s << QDate() << u"122026"_s << 2;
+
+    // ISO order is read as that date in every locale.
+    QTest::newRow("ISO under ru_RU") << u"ru_RU"_s << u"2026-03-04"_s << QDate(2026, 3, 4) << u"04.03.2026"_s << 0;
+    QTest::newRow("ISO under de_DE") << u"de_DE"_s << u"2026-02-01"_s << QDate(2026, 2, 1) << u"01.02.2026"_s << 0;
+    QTest::newRow("ISO under en_US") << u"en_US"_s << u"2026-03-04"_s << QDate(2026, 3, 4) << u"3/4/2026"_s << 0;
+    QTest::newRow("ISO under C") << u"C"_s << u"2026-03-04"_s << QDate(2026, 3, 4)
+                                 << db::DateText::toText(QDate(2026, 3, 4), QLocale::c()) << 0;
+    QTest::newRow("ISO with one-digit month and day") << u"ru_RU"_s << u"2026-3-4"_s << QDate(2026, 3, 4) << u"04.03.2026"_s << 0;
+    QTest::newRow("ISO with no such day") << u"de_DE"_s << u"2026-02-30"_s << QDate() << u"2026-02-30"_s << 0;
+    QTest::newRow("a letter after an ISO date") << u"en_US"_s << u"2026-03-04x"_s << QDate(2026, 3, 4) << u"3/4/2026"_s << 1;
+    QTest::newRow("ISO year and month only") << u"ru_RU"_s << u"2026-03"_s << QDate() << u"2026-03"_s << 0;
+    QTest::newRow("short format under C") << u"C"_s << db::DateText::toText(QDate(2026, 3, 4), QLocale::c())
+                                          << QDate(2026, 3, 4) << db::DateText::toText(QDate(2026, 3, 4), QLocale::c()) << 0;
 
     // The hundred years of a two-digit year: from 80 before the current year to 19 after it.
     const int year = QDate::currentDate().year();
     const auto twoDigits = [](int y) { return QString::number(y % 100).rightJustified(2, u'0'); };
     QTest::newRow("last year of the window") << u"ru_RU"_s << u"1.1."_s + twoDigits(year + 19)
-                                             << QDate(year + 19, 1, 1) << QDate(year + 19, 1, 1).toString(u"dd.MM.yyyy"_s);
+                                             << QDate(year + 19, 1, 1) << QDate(year + 19, 1, 1).toString(u"dd.MM.yyyy"_s) << 0;
     QTest::newRow("first year of the window") << u"ru_RU"_s << u"1.1."_s + twoDigits(year + 20)
-                                              << QDate(year - 80, 1, 1) << QDate(year - 80, 1, 1).toString(u"dd.MM.yyyy"_s);
+                                              << QDate(year - 80, 1, 1) << QDate(year - 80, 1, 1).toString(u"dd.MM.yyyy"_s) << 0;
 }
 
 void DateEditTest::typedText()
@@ -91,6 +108,7 @@ void DateEditTest::typedText()
     QFETCH(QString, typed);
     QFETCH(QDate, date);
     QFETCH(QString, settled);
+    QFETCH(int, refused);
 
     QLocale::setDefault(QLocale(locale));
     QWidget window;
@@ -104,7 +122,9 @@ void DateEditTest::typedText()
     edit->setDate(QDate(2020, 1, 10));
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
+    QSignalSpy rejected(edit, &QLineEdit::inputRejected);
     QTest::keyClicks(edit, typed);
+    QCOMPARE(rejected.count(), refused);
     QCOMPARE(edit->date(), date);
 
     // Leaving the box shows a date in full and leaves any other text as it is.

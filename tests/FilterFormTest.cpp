@@ -28,7 +28,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QStyleOptionFrame>
 #include <QTableView>
+#include <QScreen>
+#include <QTreeView>
 #include <QTimer>
 #include <QMouseEvent>
 #include <QStyle>
@@ -90,6 +93,7 @@ private Q_SLOTS:
     void resizingKeepsTheMinimumAndAnchors();
     void resizesByEveryEdgeAndCorner_data();
     void datesAndAmountsShowWhole();
+    void clientListShowsALongNameWhole();
     void resizesByEveryEdgeAndCorner();
     void cellEditorsWriteTypedValues();
     void unreadableCellDateHoldsThePost();
@@ -301,6 +305,8 @@ void FilterFormTest::typedDatesAreReadOrLeftOut_data()
     QTest::newRow("29.02 of a common year") << u"29.02.2011"_s << QString() << u"29.02.2011"_s;
     QTest::newRow("three-digit year") << u"1.2.201"_s << QString() << u"1.2.201"_s;
     QTest::newRow("letters") << u"abc"_s << QString() << QString();
+    QTest::newRow("ISO order") << u"2011-02-01"_s << u"Data >= '01.02.2011'"_s << u"01.02.2011"_s;
+    QTest::newRow("a third digit of the day") << u"011.02.2011"_s << QString() << u"011.02.2011"_s;
 }
 
 void FilterFormTest::typedDatesAreReadOrLeftOut()
@@ -645,6 +651,52 @@ void FilterFormTest::datesAndAmountsShowWhole()
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const int room = view->visualRect(cell).width() - 2 * margin;
     QVERIFY2(view->fontMetrics().horizontalAdvance(widest.toString()) <= room, qPrintable(widest.toString()));
+
+    // The cell's date editor: the widest date within the room its contents rectangle leaves
+    // for text (less the text margins and the two pixels a line edit keeps on each side).
+    const int dates = grid()->columnIndex(u"FiltercxGridDBTableView1DB_Data"_s);
+    QCOMPARE(view->columnWidth(dates), 70);
+    const QModelIndex dateCell = view->model()->index(cell.row(), dates);
+    view->setCurrentIndex(dateCell);
+    view->edit(dateCell);
+    auto *editor = qobject_cast<DateEdit *>(view->indexWidget(dateCell));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"28.12.2028"_s);
+    QStyleOptionFrame frame;
+    frame.initFrom(editor);
+    frame.lineWidth = editor->hasFrame() ? editor->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, editor) : 0;
+    const QRect contents = editor->style()->subElementRect(QStyle::SE_LineEditContents, &frame, editor)
+                               .marginsRemoved(editor->textMargins());
+    const int textRoom = contents.width() - 2 * 2;
+    QVERIFY2(editor->fontMetrics().horizontalAdvance(editor->text()) <= textRoom,
+             qPrintable(u"%1 in %2"_s.arg(editor->fontMetrics().horizontalAdvance(editor->text())).arg(textRoom)));
+    editor->end(false);
+    editor->grab();
+    QCOMPARE(editor->cursorPositionAt(QPoint(contents.left() + 3, editor->height() / 2)), 0);
+}
+
+// The 73-pixel client box opens a list in its own font, wide enough for a 48-character name.
+void FilterFormTest::clientListShowsALongNameWhole()
+{
+    const QString name = u"ООО «Ромашка и партнёры» Северо-Западный филиал"_s.left(46) + u" 1"_s;
+    QCOMPARE(name.size(), 48);
+    m_check->execute(u"INSERT INTO Clients (Name) VALUES (?)"_s, {name});
+    showWindow();
+    LookupComboBox *box = lookup("cxLookupComboBox3");
+    QCOMPARE(box->width(), 73);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F4);
+    QTreeView *list = box->listView();
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->font(), box->font());
+    QCOMPARE(list->font().family(), u"MS Sans Serif"_s);
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    QTRY_VERIFY2(list->header()->sectionSize(0) - 2 * margin >= box->fontMetrics().horizontalAdvance(name),
+                 qPrintable(u"%1 for %2"_s.arg(list->header()->sectionSize(0)).arg(box->fontMetrics().horizontalAdvance(name))));
+    QVERIFY(list->header()->sectionSize(0) <= list->viewport()->width());
+    QVERIFY(box->screen()->availableGeometry().contains(list->window()->geometry()));
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!list->isVisible());
 }
 
 void FilterFormTest::cellEditorsWriteTypedValues()

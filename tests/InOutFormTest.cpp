@@ -68,6 +68,7 @@ private Q_SLOTS:
     void deleteEmptiesTheLookupBoxes();
     void clientEmptiedByDeleteWritesZero();
     void successInformsThenUpdatesThenClears();
+    void twoRecordsInARowByKeys();
     void refusedWriteKeepsTheInputs_data();
     void refusedWriteKeepsTheInputs();
     void emptiedDateIsRefused();
@@ -426,14 +427,64 @@ void InOutFormTest::successInformsThenUpdatesThenClears()
     QCOMPARE(amount()->text(), u"0"_s);
     QCOMPARE(comment()->text(), QString());
     QVERIFY(!debt()->isChecked());
-    // The focus waits in the bill number box for the window to be active again.
-    QCOMPARE(InOutForm->focusWidget(), billNo());
-    InOutForm->activateWindow();
+    // The window is active again, with the focus in the bill number box.
+    QTRY_COMPARE(QApplication::activeWindow(), InOutForm);
     QTRY_COMPARE(QApplication::focusWidget(), billNo());
 
     const SeenBox again = pressAddAndAnswer();
     QCOMPARE(again.text, u"Укажите категорию!"_s);
     QCOMPARE(stored().size(), 1);
+}
+
+// Keys go where the keyboard is, as a user's do: to the focused box of the active window.
+// After "Всё ОК" the next record is typed at once, without a click into the window.
+void InOutFormTest::twoRecordsInARowByKeys()
+{
+    const auto press = [](int key, const QString &text = {}) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY2(target, "no box has the keyboard");
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), text, Qt::NoModifier);
+    };
+    const auto type = [&press](const QString &text) {
+        for (const QChar ch : text)
+            press(Qt::Key_unknown, QString(ch));
+    };
+    const auto typeRecord = [&](const QString &bill, const QString &category, const QString &amountText) {
+        QCOMPARE(QApplication::focusWidget(), billNo());
+        type(bill);
+        press(Qt::Key_Tab);   // client
+        press(Qt::Key_Tab);   // partner
+        press(Qt::Key_Tab);   // category
+        type(category);
+        press(Qt::Key_Tab);   // date, today
+        press(Qt::Key_Tab);   // amount
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        type(amountText);
+        press(Qt::Key_Tab);   // comment
+        press(Qt::Key_Tab);   // debt
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), addButton());
+    };
+
+    openAs(1);
+    ModalAnswerer answerer;
+    typeRecord(u"1"_s, u"Прод"_s, u"100"_s);
+    press(Qt::Key_Space);
+    QCOMPARE(answerer.texts(), QStringList{u"Информацмя успешно сохранена."_s});
+    QTRY_COMPARE(QApplication::activeWindow(), InOutForm);
+    typeRecord(u"2"_s, u"Усл"_s, u"200"_s);
+    press(Qt::Key_Space);
+    QCOMPARE(answerer.texts(), QStringList({u"Информацмя успешно сохранена."_s, u"Информацмя успешно сохранена."_s}));
+
+    const QList<Stored> records = stored();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(0).billNo, u"1"_s);
+    QCOMPARE(records.at(0).categoryId, 1);
+    QCOMPARE(records.at(0).units, qint64(1000000));
+    QCOMPARE(records.at(1).billNo, u"2"_s);
+    QCOMPARE(records.at(1).categoryId, 2);
+    QCOMPARE(records.at(1).units, qint64(2000000));
+    QCOMPARE(records.at(1).date, QDate::currentDate());
 }
 
 void InOutFormTest::refusedWriteKeepsTheInputs_data()
@@ -523,6 +574,12 @@ void InOutFormTest::typedAmountAndDateAreStoredAsShown_data()
                                       << u"1.2.202"_s << qint64(0) << QDate();
     QTest::newRow("part of a date") << u"ru_RU"_s << 1 << u"10"_s << u"01.02"_s << u"10"_s
                                     << u"01.02"_s << qint64(0) << QDate();
+    QTest::newRow("ISO order under ru_RU") << u"ru_RU"_s << 1 << u"10"_s << u"2026-03-04"_s << u"10"_s
+                                           << u"04.03.2026"_s << qint64(100000) << QDate(2026, 3, 4);
+    QTest::newRow("ISO order under de_DE") << u"de_DE"_s << 1 << u"10"_s << u"2026-02-01"_s << u"10"_s
+                                           << u"01.02.2026"_s << qint64(100000) << QDate(2026, 2, 1);
+    QTest::newRow("a third digit of the day") << u"ru_RU"_s << 1 << u"10"_s << u"051.03.2026"_s << u"10"_s
+                                              << u"051.03.2026"_s << qint64(0) << QDate();
 }
 
 void InOutFormTest::typedAmountAndDateAreStoredAsShown()

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void keyDownSeesEveryKey();
     void listFollowsTheDataSet();
     void headerCaption();
+    void listFitsItsEntriesAndTheScreen();
     void focusColour();
     void listModelIsSound();
 
@@ -338,6 +341,57 @@ void LookupComboBoxTest::headerCaption()
     QCOMPARE(list->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
     m_box->setListColumnCaption(QString());
     QVERIFY(header->isHidden());
+}
+
+// The list in the box's font, wide enough for its widest entry, inside the screen: opened to the
+// left at the right edge, and no wider than the screen, where a longer entry ends in "…".
+void LookupComboBoxTest::listFitsItsEntriesAndTheScreen()
+{
+    QFont font(u"MS Sans Serif"_s);
+    font.setPointSize(8);
+    m_box->setFont(font);
+    m_box->setFixedWidth(73);
+    const QString longName = QString(48, u'Ш');
+    m_connection->execute(u"INSERT INTO Persons (Person, Password, AddOnly) VALUES (?, '', 0)"_s, {longName});
+    m_table->close();
+    m_table->open();
+    const QRect area = m_box->screen()->availableGeometry();
+
+    const auto openAt = [this](QPoint topLeft) {
+        m_window->move(topLeft);
+        focusBox();
+        m_box->showPopup();
+        QTreeView *list = m_box->listView();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->font().family(), u"MS Sans Serif"_s);
+        QCOMPARE(list->font().pointSize(), 8);
+        QVERIFY(list->sizeHintForRow(0) <= QFontMetrics(list->font()).height() + 2);
+        // Whatever is shown, the one column fits the list, so that a cut entry is elided.
+        QVERIFY(list->header()->sectionSize(0) <= list->viewport()->width());
+    };
+    openAt(area.topLeft() + QPoint(10, 10));
+    QTreeView *list = m_box->listView();
+    QWidget *popup = list->window();
+    QVERIFY2(list->viewport()->width() >= QFontMetrics(font).horizontalAdvance(longName),
+             qPrintable(u"%1 for %2"_s.arg(list->viewport()->width()).arg(QFontMetrics(font).horizontalAdvance(longName))));
+    QVERIFY(area.contains(popup->geometry()));
+    m_box->hidePopup();
+
+    // At the right edge of the screen the list ends where the box ends.
+    openAt(QPoint(area.right() - m_window->width() + 1, area.top() + 10));
+    const int boxRight = m_box->mapToGlobal(QPoint(m_box->width(), 0)).x();
+    QCOMPARE(popup->geometry().right() + 1, boxRight);
+    QVERIFY(area.contains(popup->geometry()));
+    m_box->hidePopup();
+
+    // An entry wider than the screen: the list takes the screen's width.
+    const QFont large(u"DejaVu Sans"_s, 40);
+    m_box->setFont(large);
+    QVERIFY(QFontMetrics(large).horizontalAdvance(longName) > area.width());
+    m_box->showPopup();
+    QCOMPARE(popup->width(), area.width());
+    QVERIFY(list->header()->sectionSize(0) <= list->viewport()->width());
+    m_box->hidePopup();
 }
 
 void LookupComboBoxTest::focusColour()

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void closingGivesCancel_data();
     void closingGivesCancel();
     void rowBeingEditedIsSavedOnClose();
+    void longNameIsEditedInsideItsCell();
 
 private:
     template <typename T>
@@ -339,6 +340,31 @@ void OptionsFormTest::rowBeingEditedIsSavedOnClose()
     child<QPushButton>("CloseBtn2")->click();
     QVERIFY(!m_form->CategoriesTable->isActive());
     QCOMPARE(TestDatabase::scalar(m_check.get(), u"SELECT Category FROM Categories WHERE ID = 1"_s), u"Зарплата"_s);
+}
+
+// A long name typed into the users grid stays inside its cell, clear of the "Огр." check box,
+// and scrolls.
+void OptionsFormTest::longNameIsEditedInsideItsCell()
+{
+    showForm();
+    QTableView *view = child<DataGrid>("cxGrid1")->view();
+    const QModelIndex cell = view->model()->index(0, 1);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->selectAll();
+    const QString name = u"Константинопольская Александра Владиславовна-Юрьев"_s;
+    QCOMPARE(name.size(), 50);
+    for (const QChar letter : name)
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    QCOMPARE(editor->text(), name);
+    QVERIFY2(view->visualRect(cell).contains(editor->geometry()),
+             qPrintable(u"%1 wide in a cell of %2"_s.arg(editor->width()).arg(view->visualRect(cell).width())));
+    editor->grab(); // the editor scrolls its text as it paints
+    QVERIFY(editor->cursorPositionAt(QPoint(2, editor->height() / 2)) > 0);
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 QTEST_MAIN(OptionsFormTest)

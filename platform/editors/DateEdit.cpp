@@ -3,6 +3,7 @@
 #include "DateText.h"
 #include "Localizer.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -59,15 +60,19 @@ QString formatPattern(const QString &format, const std::function<QString(QChar)>
     return pattern + u"(?:"_s + QRegularExpression::escape(format.mid(last)) + u")?"_s;
 }
 
-/// What may stand in the box while a date is typed: digits in place of the fields (one or
-/// two for day and month, up to four for the year) and separators.
+/// What may stand in the box while a date is typed: digits, blanks and the separators of
+/// the short format or of any accepted form. Nothing that is typed of these is ever dropped,
+/// so a text that names no whole date stays as typed instead of turning into another date.
 QString typingPattern(const QString &format)
 {
-    const QString fields = formatPattern(format, [](QChar kind) {
-        return kind == u'y' ? u"\\d{0,4}"_s : u"\\d{0,2}"_s;
-    });
     // A format with names in it is left to the reading of the whole text.
-    return fields.isEmpty() ? u".*"_s : u"\\s*"_s + fields + u"\\s*"_s;
+    if (formatPattern(format, [](QChar) { return QString(); }).isEmpty())
+        return u".*"_s;
+    static const QRegularExpression fields(u"d+|M+|y+"_s);
+    QString literals = format;
+    literals.remove(fields);
+    literals += u"./-"_s;
+    return u"[\\d\\s"_s + QRegularExpression::escape(literals) + u"]*"_s;
 }
 
 /// The year a two-digit year stands for: the one in the hundred years from 80 before the
@@ -79,10 +84,22 @@ int fullYear(int twoDigits)
     return year < first ? year + 100 : year;
 }
 
-/// The date a typed text names in the short format: day and month with one or two digits,
-/// the year with two or four, separated as users type. Invalid when the text names no date.
+/// The date of a text in ISO order: a four-digit year, then month and day, "-" between.
+QDate readIsoDate(const QString &text)
+{
+    static const QRegularExpression iso(u"^\\s*(\\d{4})\\s*-\\s*(\\d{1,2})\\s*-\\s*(\\d{1,2})\\s*$"_s);
+    const QRegularExpressionMatch match = iso.match(text);
+    return match.hasMatch() ? QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt())
+                            : QDate();
+}
+
+/// The date a typed text names: in ISO order in every locale, else in the short format's
+/// order with day and month of one or two digits and the year of two or four, separated as
+/// users type. Invalid when the text names no whole date.
 QDate readDate(const QString &text)
 {
+    if (const QDate iso = readIsoDate(text); iso.isValid())
+        return iso;
     const QString format = db::DateText::shortFormat();
     const QString fields = formatPattern(format, [](QChar kind) {
         return kind == u'y' ? u"(?<y>\\d{4}|\\d{2})"_s : u"(?<"_s + kind + u">\\d{1,2})"_s;
@@ -114,17 +131,31 @@ DateEdit::DateEdit(QWidget *parent)
     connect(m_dropDownButton, &QToolButton::clicked, this, &DateEdit::showPopup);
     setTextMargins(0, 0, DropDownWidth, 0);
     connect(this, &QLineEdit::textChanged, this, &DateEdit::changed);
+    connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     updateValidator();
     buildPopup();
 }
 
 DateEdit::~DateEdit() = default;
 
+void DateEdit::fitInCell()
+{
+    setFrame(false);
+    m_dropDownWidth = InCellDropDownWidth;
+    setTextMargins(0, 0, m_dropDownWidth, 0);
+    placeDropDownButton();
+}
+
 void DateEdit::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    m_dropDownButton->setGeometry(width() - frame - DropDownWidth, frame, DropDownWidth, height() - 2 * frame);
+    placeDropDownButton();
+}
+
+void DateEdit::placeDropDownButton()
+{
+    const int frame = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
+    m_dropDownButton->setGeometry(width() - frame - m_dropDownWidth, frame, m_dropDownWidth, height() - 2 * frame);
 }
 
 void DateEdit::buildPopup()

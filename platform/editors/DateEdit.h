@@ -12,13 +12,16 @@ class QToolButton;
 /// typed or picked from a drop-down calendar whose only button is "Сегодня". Its text may be
 /// empty, which means no date.
 ///
-/// A typed date is read in the order of the short format, with one or two digits for the day
-/// and the month, two or four for the year, and ".", "/" or "-" (or the format's own
-/// separators) between them. A two-digit year is the one among the hundred years from 80
-/// before the current year to 19 after it. When the box loses the focus or Enter is pressed,
-/// a date is rewritten in the full short format ("1.2.26" becomes "01.02.2026"); a text that
-/// names no date ("12.0", "31.02.2024") stays as it is and is no date (date() is invalid),
-/// so that the user sees it and corrects it.
+/// A typed date is read in ISO order (four-digit year, month, day, "-" between) in every
+/// locale, or else in the order of the short format, with one or two digits for the day and
+/// the month, two or four for the year, and ".", "/" or "-" (or the format's own separators)
+/// between them. A two-digit year is the one among the hundred years from 80 before the
+/// current year to 19 after it. The box takes only digits, blanks and separators: any other
+/// keystroke is refused with a beep. None of those is ever dropped, so typed digits never
+/// regroup into another date. When the box loses the focus or Enter is pressed, a date is
+/// rewritten in the full short format ("1.2.26" becomes "01.02.2026"); a text that names no
+/// whole date ("12.0", "31.02.2024", "051") stays as it is and is no date (date() is
+/// invalid), so that the user sees it and corrects it.
 ///
 /// changed() follows every change of the text, typed or set; keyDown() comes before the box
 /// handles a key, so a window can react to the Delete key and still let the box delete.
@@ -36,6 +39,9 @@ public:
     QDate date() const;
     /// An invalid date empties the box.
     void setDate(QDate date);
+
+    /// Drops the frame and narrows the arrow, so that a whole date shows in a narrow grid cell.
+    void fitInCell();
 
     void showPopup();
     void hidePopup();
@@ -59,7 +65,12 @@ private:
     void settleText();
     void pick(QDate date);
 
+    void placeDropDownButton();
+
     static constexpr int DropDownWidth = 15;
+    static constexpr int InCellDropDownWidth = 10;
+
+    int m_dropDownWidth = DropDownWidth;
 
     QToolButton *m_dropDownButton = nullptr;
     QFrame *m_popup = nullptr;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -32,6 +33,8 @@ LookupComboBox::LookupComboBox(QWidget *parent)
     m_popup->setFrameShape(QFrame::Box);
     auto *layout = new QVBoxLayout(m_popup);
     layout->setContentsMargins(1, 1, 1, 1);
+    // The popup takes the size placePopup() gives it, below the view's own minimum too.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_view = new QTreeView(m_popup);
     m_view->setRootIsDecorated(false);
     m_view->setUniformRowHeights(true);
@@ -39,7 +42,9 @@ LookupComboBox::LookupComboBox(QWidget *parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->header()->setStretchLastSection(true);
+    m_view->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // An entry still wider than the screen ends in "…".
+    m_view->setTextElideMode(Qt::ElideRight);
     m_view->header()->setSectionsMovable(false);
     m_view->header()->hide();
     m_view->setModel(m_list);
@@ -362,17 +367,54 @@ void LookupComboBox::hidePopup()
         setFocus(Qt::PopupFocusReason);
 }
 
+/// What the popup's frame, its margins and the view's frame take of its size.
+QSize LookupComboBox::popupFrame() const
+{
+    const QMargins margins = m_popup->layout()->contentsMargins();
+    const int frames = 2 * (m_popup->frameWidth() + m_view->frameWidth());
+    return QSize(margins.left() + margins.right() + frames, margins.top() + margins.bottom() + frames);
+}
+
+/// The width the list needs to show its widest entry (and its caption) whole, with the
+/// scroll bar when it has one.
+int LookupComboBox::listWidth(int shownRows) const
+{
+    const QFontMetrics metrics(m_popup->font());
+    int widest = !m_view->header()->isHidden() ? metrics.horizontalAdvance(listColumnCaption()) : 0;
+    for (int row = 0; row < rowCount(); ++row)
+        widest = qMax(widest, metrics.horizontalAdvance(listText(row)));
+    const QStyle *style = m_view->style();
+    // The item delegate's text margin on each side, the view's frame and the popup's.
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    int width = widest + 2 * textMargin + popupFrame().width();
+    if (m_list->rowCount() > shownRows)
+        width += style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    return width;
+}
+
 void LookupComboBox::placePopup()
 {
-    const int rowHeight = qMax(m_view->sizeHintForRow(0), fontMetrics().height() + 2);
+    // The popup is a window of its own and does not inherit the box's font; the view then
+    // measures its rows anew in that font.
+    if (m_popup->font() != font()) {
+        m_popup->setFont(font());
+        m_view->doItemsLayout();
+    }
+    const int rowHeight = qMax(m_view->sizeHintForRow(0), QFontMetrics(font()).height());
     const int rows = qBound(1, m_list->rowCount(), DropDownRows);
-    const int header = m_view->header()->isVisible() ? m_view->header()->sizeHint().height() : 0;
-    const int height = header + rows * rowHeight + 2 * m_view->frameWidth() + 2;
-    QPoint below = mapToGlobal(QPoint(0, this->height()));
+    const int header = !m_view->header()->isHidden() ? m_view->header()->sizeHint().height() : 0;
+    const int height = header + rows * rowHeight + popupFrame().height();
+    int width = qMax(this->width(), listWidth(rows));
+    QPoint at = mapToGlobal(QPoint(0, this->height()));
     if (const QScreen *screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        if (below.y() + height > area.bottom())
-            below.setY(mapToGlobal(QPoint(0, 0)).y() - height);
+        width = qMin(width, area.width());
+        if (at.y() + height > area.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - height);
+        // Where the right edge would leave the screen, the list opens to the left.
+        if (at.x() + width > area.right() + 1)
+            at.setX(mapToGlobal(QPoint(this->width(), 0)).x() - width);
+        at.setX(qBound(area.left(), at.x(), area.right() + 1 - width));
     }
-    m_popup->setGeometry(QRect(below, QSize(width(), height)));
+    m_popup->setGeometry(QRect(at, QSize(width, height)));
 }

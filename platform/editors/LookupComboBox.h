@@ -21,7 +21,9 @@ class DataSource;
 /// partial text completes to the first row it starts (an exact name wins) or, when it starts
 /// none, goes back to the previous choice; an emptied box clears the choice. Up and Down pick
 /// the previous or next row; F4 and Alt+Down open the list. The list follows the data set's
-/// rows as it opens, closes and filters. Set `styleFocusedColor` as on any other box.
+/// rows as it opens, closes and filters. The list shows in the box's font, as wide as its widest
+/// entry (never narrower than the box, never wider than the screen, opened to the left where it
+/// would leave the screen on the right). Set `styleFocusedColor` as on any other box.
 ///
 ///     box->setListSource(personsSource);
 ///     box->setKeyFieldNames(u"PersonID"_s);
@@ -94,6 +96,8 @@ private:
     void stepChoice(int delta);
     void chooseFromList(const QModelIndex &index);
     bool handleListKey(QKeyEvent *event);
+    QSize popupFrame() const;
+    int listWidth(int shownRows) const;
     void placePopup();
 
     QString m_keyFieldNames;

@@ -7,6 +7,7 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     DesignedFonts::registerMissing();
+    setStyle(new DesignedFontStyle);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

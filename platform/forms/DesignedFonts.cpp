@@ -1,8 +1,11 @@
 #include "DesignedFonts.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QStringList>
+#include <QWidget>
 
 namespace DesignedFonts {
 
@@ -11,8 +14,23 @@ namespace {
 struct Family
 {
     const char16_t *name;
-    QStringList files;
+    const char16_t *file;
+    /// A bitmap font of one weight: bold is struck twice.
+    bool bitmap;
 };
+
+const Family Families[] = {
+    // tahomabd.ttf is left out: its outlines are the regular ones.
+    {u"Tahoma", u"tahoma.ttf", false},
+    {u"MS Sans Serif", u"ms_sans_serif.ttf", true},
+};
+
+/// The bitmap families that this run registered in place of a missing one.
+QStringList &overstruckFamilies()
+{
+    static QStringList families;
+    return families;
+}
 
 } // namespace
 
@@ -23,17 +41,37 @@ QString folder()
 
 void registerMissing()
 {
-    const Family families[] = {
-        {u"Tahoma", {QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf")}},
-        {u"MS Sans Serif", {QStringLiteral("ms_sans_serif.ttf")}},
-    };
     const QDir dir(folder());
-    for (const Family &family : families) {
-        if (QFontDatabase::hasFamily(QString::fromUtf16(family.name)))
+    for (const Family &family : Families) {
+        const QString name = QString::fromUtf16(family.name);
+        if (QFontDatabase::hasFamily(name))
             continue;
-        for (const QString &file : family.files)
-            QFontDatabase::addApplicationFont(dir.filePath(file));
+        if (QFontDatabase::addApplicationFont(dir.filePath(QString::fromUtf16(family.file))) >= 0 && family.bitmap)
+            overstruckFamilies() << name;
     }
 }
 
+bool isBoldByOverstrike(const QFont &font)
+{
+    return font.bold() && overstruckFamilies().contains(font.family(), Qt::CaseInsensitive);
+}
+
 } // namespace DesignedFonts
+
+void DesignedFontStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    QFont font = widget->font();
+    if (!DesignedFonts::isBoldByOverstrike(font) || font.letterSpacing() != 0)
+        return;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    widget->setFont(font);
+}
+
+void DesignedFontStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+                                     bool enabled, const QString &text, QPalette::ColorRole textRole) const
+{
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    if (DesignedFonts::isBoldByOverstrike(painter->font()))
+        QProxyStyle::drawItemText(painter, rect.translated(1, 0), flags, palette, enabled, text, textRole);
+}

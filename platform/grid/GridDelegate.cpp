@@ -55,6 +55,7 @@ QWidget *GridDelegate::createTypedEditor(QWidget *parent, const QModelIndex &ind
     }
     case GridColumn::Editor::Date: {
         auto *box = new DateEdit(parent);
+        box->fitInCell();
         box->setAlignment(Qt::AlignCenter);
         connect(box, &DateEdit::changed, self, [self, box] {
             if (box->text().isEmpty() || box->date().isValid())
@@ -74,11 +75,25 @@ QWidget *GridDelegate::createTypedEditor(QWidget *parent, const QModelIndex &ind
     }
 }
 
+QWidget *GridDelegate::createDefaultEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (!qobject_cast<QLineEdit *>(editor))
+        return editor;
+    // The factory's line edit widens itself over the next columns as text is typed; a plain
+    // one stays inside its cell and scrolls its text.
+    delete editor;
+    auto *line = new QLineEdit(parent);
+    line->setFrame(false);
+    return line;
+}
+
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QWidget *editor = createTypedEditor(parent, index);
     if (!editor)
-        editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor = createDefaultEditor(parent, option, index);
     m_editor = editor;
     m_editedIndex = index;
     m_originalValue = index.data(Qt::EditRole);

@@ -10,11 +10,12 @@
 /// A text editor hands each change to the record at once, as a data-aware editor does, so that
 /// a navigator's Post saves what the editor shows; Escape in the editor puts back the value the
 /// cell had when the editor opened. Lookup cells are edited in a LookupComboBox, date cells in a
-/// DateEdit and amount cells in a CurrencyEdit that takes negative amounts. While a date
-/// editor holds a text that names no date, the cell stays in edit with that text: keys and
-/// clicks that would leave it are refused with a beep until the user corrects the text or
-/// cancels with Escape. Yes/no cells show a check box centred in the cell, which a
-/// click ticks only in the focused cell: the first click on another cell just focuses it.
+/// DateEdit and amount cells in a CurrencyEdit that takes negative amounts; a text editor stays
+/// inside its cell and scrolls a longer text. While a date editor holds a text that names no
+/// date, the cell stays in edit with that text: keys and clicks that would leave it are
+/// refused with a beep until the user corrects the text or cancels with Escape. Yes/no cells
+/// show a check box centred in the cell, which a click ticks only in the focused cell: the
+/// first click on another cell just focuses it.
 /// The focused row of a grid that does not have the keyboard focus is drawn in the inactive
 /// selection colours, so that only one grid of a window looks active.
 class GridDelegate : public QStyledItemDelegate
@@ -44,6 +45,7 @@ protected:
 
 private:
     QWidget *createTypedEditor(QWidget *parent, const QModelIndex &index) const;
+    QWidget *createDefaultEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     bool holdsUnreadableDate() const;
     void guardUnreadableDate();
     bool keepsUnreadableDate(QObject *watched, QEvent *event) const;
