@@ -3,7 +3,9 @@
 #include "Connection.h"
 #include "Query.h"
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -32,10 +34,19 @@ private:
     void FormCreate();
     void Button1Click();
 
+    /// The columns of a former table and a digest of its rows, which the upgrade keeps.
+    struct TableRows
+    {
+        QStringList columns;
+        QByteArray digest;
+    };
+    using FormerRows = QMap<QString, TableRows>;
+
     void fitInstructionText();
-    bool replaceCopy(const QString &formerPath, const QString &copyPath);
-    QString formerFileFault();
+    QString formerFileFault(const QString &formerPath, FormerRows *rows);
+    QString upgradeCopy(const QString &copyPath, const FormerRows &former);
     void runStatements();
+    void showCopyFailure();
     void showError(const QString &text);
 
     std::unique_ptr<Ui::TForm2> ui;
