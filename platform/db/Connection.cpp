@@ -175,26 +175,37 @@ QByteArray Connection::rowsDigest(const QString &table, const QStringList &colum
         quoted << quotedIdentifier(column);
     Statement rows(handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted.join(u','), quotedIdentifier(table)));
     sqlite3_stmt *stmt = rows.handle();
-    QCryptographicHash digest(QCryptographicHash::Sha256);
+    // The values go to the digest in large pieces: a call per value would cost more than the
+    // digest itself. It tells accidents apart, not attacks, so MD5 will do.
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    QByteArray pending;
+    constexpr qsizetype PieceSize = 1 << 16;
+    pending.reserve(PieceSize * 2);
+    auto append = [&](const void *data, qsizetype size) { pending.append(static_cast<const char *>(data), size); };
     while (rows.step()) {
         for (int column = 0; column < int(columns.size()); ++column) {
             // The storage class goes in too, so that 1 and '1' differ.
             const char storageClass = char(sqlite3_column_type(stmt, column));
-            digest.addData(QByteArrayView(&storageClass, 1));
+            append(&storageClass, 1);
             if (storageClass == SQLITE_INTEGER) {
                 const qint64 number = sqlite3_column_int64(stmt, column);
-                digest.addData(QByteArrayView(reinterpret_cast<const char *>(&number), sizeof number));
+                append(&number, sizeof number);
             } else if (storageClass == SQLITE_FLOAT) {
                 const double number = sqlite3_column_double(stmt, column);
-                digest.addData(QByteArrayView(reinterpret_cast<const char *>(&number), sizeof number));
+                append(&number, sizeof number);
             } else if (storageClass != SQLITE_NULL) {
-                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+                const void *bytes = sqlite3_column_blob(stmt, column);
                 const qint64 size = sqlite3_column_bytes(stmt, column);
-                digest.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
-                digest.addData(QByteArrayView(bytes, size));
+                append(&size, sizeof size);
+                append(bytes, size);
             }
         }
+        if (pending.size() >= PieceSize) {
+            digest.addData(pending);
+            pending.resize(0);
+        }
     }
+    digest.addData(pending);
     return digest.result();
 }
 
