@@ -70,6 +70,7 @@ private Q_SLOTS:
     void twoWritersLoseNothing();
     void twoOpenProgramsWriteInTurn();
     void openingWaitsForTheReplacementAndTakesTheNewFile();
+    void closingAnotherConnectionKeepsTheEnginesLocks();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -154,6 +155,29 @@ void ConcurrentWriteTest::openingWaitsForTheReplacementAndTakesTheNewFile()
     QFile kept(earlier);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), earlierBytes);
+}
+
+// The engine's locks belong to the process and go with any descriptor of the file that is
+// closed: opening and closing a second connection, or asking for the file exclusively, must not
+// close one under the first connection's transaction.
+void ConcurrentWriteTest::closingAnotherConnectionKeepsTheEnginesLocks()
+{
+    auto first = TestDatabase::connect(m_path);
+    first->execute(u"BEGIN IMMEDIATE"_qs);
+    first->execute(u"INSERT INTO MoneyTable (BillNo, WhoID, Data, qMoney, CategoryID, isDebt) VALUES ('T1', 1, ?, 1, 1, 0)"_qs,
+                   {QDate(2026, 12, 1)});
+    TestDatabase::connect(m_path).reset();
+    QCOMPARE(db::InUseLock::exclusive(m_path).state(), db::InUseLock::Busy);
+
+    QProcess writer;
+    writer.start(writerProgram(), {m_path, u"1"_qs, u"W"_qs});
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(!writer.waitForFinished(500));
+    first->execute(u"COMMIT"_qs);
+    QVERIFY(writer.waitForFinished(60000));
+    QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+    first.reset();
+    QCOMPARE(billNumbers(m_path), QStringList({u"T1"_qs, u"W0"_qs}));
 }
 
 QTEST_GUILESS_MAIN(ConcurrentWriteTest)
