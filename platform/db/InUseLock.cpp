@@ -88,6 +88,39 @@ int statName(const QByteArray &name, struct stat *file)
     return ::stat(name.constData(), file) == 0 ? 0 : errno;
 }
 
+enum class Attempt { Claimed, Again, Conflict, Failed };
+
+/// Opens the file that has the name and takes its claim byte (with the table's mutex held, and
+/// the file not claimed in this process when last looked). Claimed gives the file's key; Again
+/// means the name changed meanwhile; Failed gives the error number.
+Attempt claimFile(const QByteArray &name, bool exclusive, quint64 *key, int *error)
+{
+    const int fd = ::open(name.constData(), (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return Attempt::Failed;
+    }
+    struct stat opened;
+    ::fstat(fd, &opened);
+    if (ClaimedFile *file = find(opened)) {
+        // The name now leads to a file claimed already; closing this descriptor could cost that
+        // claim's connections their engine locks, so it stays open as long as the claim.
+        file->spareFds.push_back(fd);
+        return Attempt::Again;
+    }
+    const int lockError = lockClaimByte(fd, exclusive ? F_WRLCK : F_RDLCK);
+    struct stat named;
+    if (lockError == 0 && statName(name, &named) == 0 && sameFile(named, opened)) {
+        *key = addFile(opened, fd, exclusive).key;
+        return Attempt::Claimed;
+    }
+    ::close(fd);
+    if (lockError == 0)
+        return Attempt::Again; // replaced while the lock was taken: claim the file that has the name now
+    *error = lockError;
+    return isConflict(lockError) ? Attempt::Conflict : Attempt::Failed;
+}
+
 } // namespace
 
 InUseLock::InUseLock(State state, int error, quint64 file)
@@ -140,31 +173,25 @@ InUseLock InUseLock::shared(const QString &path, int waitMs)
             struct stat named;
             if (const int error = statName(name, &named))
                 return InUseLock(error == ENOENT ? Missing : Failed, error);
+            ClaimedFile *file = find(named);
             // Another connection of this process has claimed the file: its claim is shared.
-            if (ClaimedFile *file = find(named); file && !file->exclusive) {
+            if (file && !file->exclusive) {
                 ++file->sharedClaims;
                 return InUseLock(Held, 0, file->key);
             }
-            if (!find(named)) {
-                const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0)
-                    return InUseLock(errno == ENOENT ? Missing : Failed, errno);
-                struct stat opened;
-                ::fstat(fd, &opened);
-                if (ClaimedFile *file = find(opened)) {
-                    // The name changed under us to a file that is claimed already; its
-                    // descriptor stays open as long as that claim.
-                    file->spareFds.push_back(fd);
+            if (!file) {
+                quint64 key = 0;
+                int error = 0;
+                switch (claimFile(name, false, &key, &error)) {
+                case Attempt::Claimed:
+                    return InUseLock(Held, 0, key);
+                case Attempt::Again:
                     continue;
+                case Attempt::Failed:
+                    return InUseLock(error == ENOENT ? Missing : Failed, error);
+                case Attempt::Conflict:
+                    break;
                 }
-                const int error = lockClaimByte(fd, F_RDLCK);
-                if (error == 0 && statName(name, &named) == 0 && sameFile(named, opened))
-                    return InUseLock(Held, 0, addFile(opened, fd, false).key);
-                ::close(fd);
-                if (error == 0)
-                    continue; // replaced while we took the lock: claim the file that has the name now
-                if (!isConflict(error))
-                    return InUseLock(Failed, error);
             }
         }
         if (deadline.hasExpired())
@@ -183,21 +210,18 @@ InUseLock InUseLock::exclusive(const QString &path)
             return InUseLock(error == ENOENT ? Missing : Failed, error);
         if (find(named))
             return InUseLock(Busy, 0); // a connection of this very process has it open
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            return InUseLock(errno == ENOENT ? Missing : Failed, errno);
-        struct stat opened;
-        ::fstat(fd, &opened);
-        if (ClaimedFile *file = find(opened)) {
-            file->spareFds.push_back(fd);
+        quint64 key = 0;
+        int error = 0;
+        switch (claimFile(name, true, &key, &error)) {
+        case Attempt::Claimed:
+            return InUseLock(Held, 0, key);
+        case Attempt::Again:
+            continue;
+        case Attempt::Conflict:
             return InUseLock(Busy, 0);
+        case Attempt::Failed:
+            return InUseLock(error == ENOENT ? Missing : Failed, error);
         }
-        const int error = lockClaimByte(fd, F_WRLCK);
-        if (error == 0 && statName(name, &named) == 0 && sameFile(named, opened))
-            return InUseLock(Held, 0, addFile(opened, fd, true).key);
-        ::close(fd);
-        if (error != 0)
-            return InUseLock(isConflict(error) ? Busy : Failed, isConflict(error) ? 0 : error);
     }
 }
 
