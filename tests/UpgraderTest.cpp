@@ -169,6 +169,7 @@ private Q_SLOTS:
     void upgradesFreshCopy();
     void secondPressUpgradesAgain();
     void eachEarlierCopyIsKept();
+    void journalOfTheEarlierCopyGoesWithIt();
     void rejectedStatementReplacesNothing_data();
     void rejectedStatementReplacesNothing();
     void laterPressReplacesCopyAfterEngineError();
@@ -395,6 +396,28 @@ void UpgraderTest::eachEarlierCopyIsKept()
     QCOMPARE(TestDatabase::scalar(TestDatabase::connect(programFile(u"base.money2.bak"_s)).get(),
                                   u"SELECT BillNo FROM MoneyTable"_s),
              u"новее"_s);
+}
+
+// A journal left by a ledger stopped half-way through a write belongs to the earlier file; the
+// engine would play it back into whatever file has the name.
+void UpgraderTest::journalOfTheEarlierCopyGoesWithIt()
+{
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    makeEarlierCopy(programFile(u"base.money2"_s));
+    QFile journal(programFile(u"base.money2-journal"_s));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(4096, '\x5a'));
+    journal.close();
+    const QByteArray journalBytes = fileHash(journal.fileName());
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, successKeeping(u"base.money2.bak"_s));
+    QCOMPARE(entriesOf(m_program),
+             QStringList({u"base.money"_s, u"base.money2"_s, u"base.money2.bak"_s, u"base.money2.bak-journal"_s}));
+    QCOMPARE(fileHash(programFile(u"base.money2.bak-journal"_s)), journalBytes);
+    QCOMPARE(schemaOf(programFile(u"base.money2"_s)), currentSchema());
 }
 
 void UpgraderTest::rejectedStatementReplacesNothing_data()

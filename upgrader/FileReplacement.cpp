@@ -85,6 +85,22 @@ int renameWithoutReplacing(const QString &from, const QString &to)
     return std::rename(nativeName(from).constData(), nativeName(to).constData()) == 0 ? 0 : errno;
 }
 
+QString journalOf(const QString &database)
+{
+    return database + QStringLiteral("-journal");
+}
+
+/// The journal that a program stopped half-way through a write left beside the earlier file
+/// belongs to that file: it goes with the backup, so that the engine plays it back there and
+/// never into the new file. 0 when moved or when there is none; EEXIST when the backup's
+/// journal name is taken.
+int moveJournal(const QString &from, const QString &to)
+{
+    if (!QFileInfo::exists(journalOf(from)) && !QFileInfo(journalOf(from)).isSymLink())
+        return 0;
+    return renameWithoutReplacing(journalOf(from), journalOf(to));
+}
+
 } // namespace
 
 Result replace(TemporaryCopy &copy, const QString &target)
@@ -110,12 +126,19 @@ Result replace(TemporaryCopy &copy, const QString &target)
         }
 
         Result result{Outcome::Failed, keepBackup(target)};
-        if (result.backupName.isEmpty() || !syncFolder(target))
+        if (result.backupName.isEmpty())
             return result;
-        if (std::rename(nativeName(copy.path()).constData(), nativeName(target).constData()) != 0) {
+        const auto dropBackup = [&] {
             QFile::remove(result.backupName);
             result.backupName.clear();
             return result;
+        };
+        if (moveJournal(target, result.backupName) != 0)
+            return dropBackup();
+        if (!syncFolder(target)
+            || std::rename(nativeName(copy.path()).constData(), nativeName(target).constData()) != 0) {
+            moveJournal(result.backupName, target);
+            return dropBackup();
         }
         copy.keep();
         syncFolder(target);
