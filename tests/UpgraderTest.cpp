@@ -39,13 +39,19 @@ struct ShownBox
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    QStringList folderEntries; ///< what the watched folder held while the box was up
 };
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
 /// Notes every message box as it appears; ModalAnswerer closes them.
 class BoxRecorder : public QObject
 {
 public:
-    BoxRecorder() { qApp->installEventFilter(this); }
+    explicit BoxRecorder(const QString &folder = {}) : m_folder(folder) { qApp->installEventFilter(this); }
     ~BoxRecorder() override { qApp->removeEventFilter(this); }
     QList<ShownBox> boxes;
 
@@ -54,9 +60,13 @@ protected:
     {
         if (event->type() == QEvent::Show)
             if (auto *box = qobject_cast<QMessageBox *>(watched))
-                boxes << ShownBox{box->windowTitle(), box->property("originalText").toString(), box->icon()};
+                boxes << ShownBox{box->windowTitle(), box->property("originalText").toString(), box->icon(),
+                                  m_folder.isEmpty() ? QStringList() : entriesOf(m_folder)};
         return false;
     }
+
+private:
+    QString m_folder;
 };
 
 QByteArray fileHash(const QString &path)
@@ -123,11 +133,6 @@ const QString InUseText = u"Файл base.money2 сейчас открыт др�
 QString successKeeping(const QString &backupName)
 {
     return SuccessText + u"\rПрежний файл base.money2 сохранён под именем "_s + backupName + u'.';
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 /// An earlier base.money2 of the current version with one record of its own.
@@ -224,7 +229,7 @@ QList<ShownBox> UpgraderTest::press()
 {
     const QString former = programFile(u"base.money"_s);
     const QByteArray before = fileHash(former);
-    BoxRecorder recorder;
+    BoxRecorder recorder(m_program);
     ModalAnswerer answerer;
     m_form->findChild<QPushButton *>(u"Button1"_s)->click();
     if (fileHash(former) != before)
@@ -638,6 +643,7 @@ void UpgraderTest::copyInUseIsNotReplaced()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, InUseText);
     QCOMPARE(boxes[0].title, u"Ошибка"_s);
+    QCOMPARE(boxes[0].folderEntries, QStringList({u"base.money"_s, u"base.money2"_s}));
     QCOMPARE(snapshot(m_program), before);
     // The ledger goes on undisturbed.
     QCOMPARE(ledger->execute(u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, isDebt) VALUES (1, ?, 1, 1, 0)"_s,

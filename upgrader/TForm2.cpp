@@ -89,43 +89,50 @@ void TForm2::Button1Click()
         showError(fault);
         return;
     }
-    if (QFileInfo(copyPath).isDir()) {
-        showCopyFailure();
-        return;
-    }
 
-    TemporaryCopy::clearLeftovers(m_folder);
-    TemporaryCopy copy(formerPath, m_folder);
-    if (!copy.isMade()) {
-        showCopyFailure();
-        return;
-    }
-    // A statement that the engine rejects ends the upgrade here: its error goes to the
-    // application's error handler, and the copy goes with `copy`.
-    const QString fault = upgradeCopy(copy.path(), former);
-    if (!fault.isEmpty()) {
-        showError(fault);
-        return;
-    }
-    if (!copy.sync()) {
-        showCopyFailure();
-        return;
-    }
-
-    const FileReplacement::Result replaced = FileReplacement::replace(copy, copyPath);
-    if (replaced.outcome == FileReplacement::Outcome::InUse) {
-        showError(QStringLiteral("Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).") + u'\r'
-                  + QStringLiteral("Закройте её и повторите обновление."));
-        return;
-    }
-    if (replaced.outcome == FileReplacement::Outcome::Failed) {
-        showCopyFailure();
+    QString backupName;
+    if (const QString failure = buildAndReplace(formerPath, former, copyPath, &backupName); !failure.isEmpty()) {
+        showError(failure);
         return;
     }
     QString text = QStringLiteral("Обновление успешно завершено.");
-    if (!replaced.backupName.isEmpty())
-        text += u'\r' + QStringLiteral("Прежний файл base.money2 сохранён под именем %1.").arg(QFileInfo(replaced.backupName).fileName());
+    if (!backupName.isEmpty())
+        text += u'\r' + QStringLiteral("Прежний файл base.money2 сохранён под именем %1.").arg(QFileInfo(backupName).fileName());
     MessageBox::show(this, text, QStringLiteral("Поздравляю!"), MessageBox::IconInformation);
+}
+
+// Builds the upgraded file aside and gives it the name `copyPath`; empty when done, with the
+// name under which the earlier file was kept in `backupName`, else what went wrong, in words
+// for the user. By then the copy aside is gone again. A statement that the engine rejects
+// throws its error, for the application's error handler.
+QString TForm2::buildAndReplace(const QString &formerPath, const FormerRows &former, const QString &copyPath,
+                                QString *backupName)
+{
+    const QString copyFailure = QStringLiteral("Не удалось создать файл base.money2.") + u'\r'
+                                + QStringLiteral("Возможно, диск защищён от записи.");
+    if (QFileInfo(copyPath).isDir())
+        return copyFailure;
+    TemporaryCopy::clearLeftovers(m_folder);
+    TemporaryCopy copy(formerPath, m_folder);
+    if (!copy.isMade())
+        return copyFailure;
+    if (const QString fault = upgradeCopy(copy.path(), former); !fault.isEmpty())
+        return fault;
+    if (!copy.sync())
+        return copyFailure;
+
+    const FileReplacement::Result replaced = FileReplacement::replace(copy, copyPath);
+    switch (replaced.outcome) {
+    case FileReplacement::Outcome::Replaced:
+        *backupName = replaced.backupName;
+        return {};
+    case FileReplacement::Outcome::InUse:
+        return QStringLiteral("Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).") + u'\r'
+               + QStringLiteral("Закройте её и повторите обновление.");
+    case FileReplacement::Outcome::Failed:
+        break;
+    }
+    return copyFailure;
 }
 
 // Empty when the former file is a sound database with the former version's tables, read
@@ -202,12 +209,6 @@ void TForm2::runStatements()
         Query.setSql(QString::fromUtf16(statement));
         Query.execSql();
     }
-}
-
-void TForm2::showCopyFailure()
-{
-    showError(QStringLiteral("Не удалось создать файл base.money2.") + u'\r'
-              + QStringLiteral("Возможно, диск защищён от записи."));
 }
 
 void TForm2::showError(const QString &text)

@@ -44,9 +44,10 @@ private:
 
     void fitInstructionText();
     QString formerFileFault(const QString &formerPath, FormerRows *rows);
+    QString buildAndReplace(const QString &formerPath, const FormerRows &former, const QString &copyPath,
+                            QString *backupName);
     QString upgradeCopy(const QString &copyPath, const FormerRows &former);
     void runStatements();
-    void showCopyFailure();
     void showError(const QString &text);
 
     std::unique_ptr<Ui::TForm2> ui;
