@@ -5,6 +5,7 @@
 #include "Currency.h"
 #include "DatabaseFile.h"
 #include "DbError.h"
+#include "InUseLock.h"
 #include "Query.h"
 #include "TForm2.h"
 #include "Table.h"
@@ -15,8 +16,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -35,13 +39,19 @@ struct ShownBox
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    QStringList folderEntries; ///< what the watched folder held while the box was up
 };
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
 /// Notes every message box as it appears; ModalAnswerer closes them.
 class BoxRecorder : public QObject
 {
 public:
-    BoxRecorder() { qApp->installEventFilter(this); }
+    explicit BoxRecorder(const QString &folder = {}) : m_folder(folder) { qApp->installEventFilter(this); }
     ~BoxRecorder() override { qApp->removeEventFilter(this); }
     QList<ShownBox> boxes;
 
@@ -50,9 +60,13 @@ protected:
     {
         if (event->type() == QEvent::Show)
             if (auto *box = qobject_cast<QMessageBox *>(watched))
-                boxes << ShownBox{box->windowTitle(), box->property("originalText").toString(), box->icon()};
+                boxes << ShownBox{box->windowTitle(), box->property("originalText").toString(), box->icon(),
+                                  m_folder.isEmpty() ? QStringList() : entriesOf(m_folder)};
         return false;
     }
+
+private:
+    QString m_folder;
 };
 
 QByteArray fileHash(const QString &path)
@@ -113,6 +127,34 @@ Schema currentSchema()
 
 const QString MissingText = u"Файл base.money не найден."_s;
 const QString SuccessText = u"Обновление успешно завершено."_s;
+const QString InUseText = u"Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).\r"
+                          "Закройте её и повторите обновление."_s;
+
+QString successKeeping(const QString &backupName)
+{
+    return SuccessText + u"\rПрежний файл base.money2 сохранён под именем "_s + backupName + u'.';
+}
+
+/// An earlier base.money2 of the current version with one record of its own.
+void makeEarlierCopy(const QString &path)
+{
+    TestDatabase::make(path, TestDatabase::Shape::Current);
+    TestDatabase::connect(path)->execute(
+        u"INSERT INTO MoneyTable (BillNo, WhoID, Data, qMoney, CategoryID, isDebt) VALUES ('новее', 1, ?, 1, 1, 0)"_s,
+        {QDate(2026, 11, 30)});
+}
+
+/// Runs `program` until its claim on `path` shows: true once it has the file open.
+bool waitUntilClaimed(const QString &path, QProcess &program)
+{
+    program.waitForStarted();
+    for (int attempt = 0; attempt < 1500 && program.state() == QProcess::Running; ++attempt) {
+        if (db::InUseLock::exclusive(path).state() == db::InUseLock::Busy)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -131,8 +173,10 @@ private Q_SLOTS:
     void upgradesFreshCopy_data();
     void upgradesFreshCopy();
     void secondPressUpgradesAgain();
-    void rejectedStatementKeepsEarlierChanges_data();
-    void rejectedStatementKeepsEarlierChanges();
+    void eachEarlierCopyIsKept();
+    void journalOfTheEarlierCopyGoesWithIt();
+    void rejectedStatementReplacesNothing_data();
+    void rejectedStatementReplacesNothing();
     void laterPressReplacesCopyAfterEngineError();
     void failedCopyLeavesNoFile_data();
     void failedCopyLeavesNoFile();
@@ -142,6 +186,8 @@ private Q_SLOTS:
     void unsoundFormerFileIsRefused_data();
     void unsoundFormerFileIsRefused();
     void copyInUseIsNotReplaced();
+    void copyOpenInIdleLedgerIsNotReplaced();
+    void killedUpgradeLeavesEarlierOrWholeFile();
     void linkNamedLikeTheCopyIsReplacedNotFollowed_data();
     void linkNamedLikeTheCopyIsReplacedNotFollowed();
 
@@ -183,7 +229,7 @@ QList<ShownBox> UpgraderTest::press()
 {
     const QString former = programFile(u"base.money"_s);
     const QByteArray before = fileHash(former);
-    BoxRecorder recorder;
+    BoxRecorder recorder(m_program);
     ModalAnswerer answerer;
     m_form->findChild<QPushButton *>(u"Button1"_s)->click();
     if (fileHash(former) != before)
@@ -287,23 +333,28 @@ void UpgraderTest::upgradesFreshCopy()
     const QString copy = programFile(u"base.money2"_s);
     TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
     if (earlierCopy == "current") {
-        TestDatabase::make(copy, TestDatabase::Shape::Current);
+        makeEarlierCopy(copy);
     } else if (!earlierCopy.isEmpty()) {
         QFile file(copy);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(earlierCopy);
     }
+    const QByteArray earlierBytes = fileHash(copy);
 
     const QList<ShownBox> boxes = press();
 
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, SuccessText);
+    QCOMPARE(boxes[0].text, earlierCopy.isEmpty() ? SuccessText : successKeeping(u"base.money2.bak"_s));
     QCOMPARE(boxes[0].title, u"Поздравляю!"_s);
     QCOMPARE(boxes[0].icon, QMessageBox::Information);
     QCOMPARE(schemaOf(copy), currentSchema());
-    // Nothing but the two database files: no temporary copy is left beside them.
-    QCOMPARE(QDir(m_program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList({u"base.money"_s, u"base.money2"_s}));
+    // Beside the two database files only the earlier one, with its bytes: no temporary copy.
+    QStringList expected = {u"base.money"_s, u"base.money2"_s};
+    if (!earlierCopy.isEmpty()) {
+        expected << u"base.money2.bak"_s;
+        QCOMPARE(fileHash(programFile(u"base.money2.bak"_s)), earlierBytes);
+    }
+    QCOMPARE(entriesOf(m_program), expected);
 }
 
 void UpgraderTest::secondPressUpgradesAgain()
@@ -311,31 +362,85 @@ void UpgraderTest::secondPressUpgradesAgain()
     TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
 
     const QList<ShownBox> first = press();
+    const QByteArray firstResult = fileHash(programFile(u"base.money2"_s));
     const QList<ShownBox> second = press();
 
     QCOMPARE(first.size(), 1);
     QCOMPARE(first[0].text, SuccessText);
     QCOMPARE(second.size(), 1);
-    QCOMPARE(second[0].text, SuccessText);
+    QCOMPARE(second[0].text, successKeeping(u"base.money2.bak"_s));
+    QCOMPARE(schemaOf(programFile(u"base.money2"_s)), currentSchema());
+    QCOMPARE(fileHash(programFile(u"base.money2.bak"_s)), firstResult);
+}
+
+// No backup name is ever used twice: each press keeps the file it replaces under the next one.
+void UpgraderTest::eachEarlierCopyIsKept()
+{
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    const QString copy = programFile(u"base.money2"_s);
+    makeEarlierCopy(copy);
+    QFile taken(programFile(u"base.money2.bak2"_s));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("a file of the user's own");
+    taken.close();
+    const QByteArray takenBytes = fileHash(taken.fileName());
+
+    QMap<QString, QByteArray> kept;
+    for (const QString &backup : {u"base.money2.bak"_s, u"base.money2.bak3"_s, u"base.money2.bak4"_s}) {
+        const QByteArray earlier = fileHash(copy);
+        const QList<ShownBox> boxes = press();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, successKeeping(backup));
+        kept.insert(backup, earlier);
+    }
+
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        QCOMPARE(fileHash(programFile(it.key())), it.value());
+    QCOMPARE(fileHash(taken.fileName()), takenBytes);
+    // The first one kept is the user's earlier file with its own record.
+    QCOMPARE(TestDatabase::scalar(TestDatabase::connect(programFile(u"base.money2.bak"_s)).get(),
+                                  u"SELECT BillNo FROM MoneyTable"_s),
+             u"новее"_s);
+}
+
+// A journal left by a ledger stopped half-way through a write belongs to the earlier file; the
+// engine would play it back into whatever file has the name.
+void UpgraderTest::journalOfTheEarlierCopyGoesWithIt()
+{
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    makeEarlierCopy(programFile(u"base.money2"_s));
+    QFile journal(programFile(u"base.money2-journal"_s));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(4096, '\x5a'));
+    journal.close();
+    const QByteArray journalBytes = fileHash(journal.fileName());
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, successKeeping(u"base.money2.bak"_s));
+    QCOMPARE(entriesOf(m_program),
+             QStringList({u"base.money"_s, u"base.money2"_s, u"base.money2.bak"_s, u"base.money2.bak-journal"_s}));
+    QCOMPARE(fileHash(programFile(u"base.money2.bak-journal"_s)), journalBytes);
     QCOMPARE(schemaOf(programFile(u"base.money2"_s)), currentSchema());
 }
 
-void UpgraderTest::rejectedStatementKeepsEarlierChanges_data()
+void UpgraderTest::rejectedStatementReplacesNothing_data()
 {
     QTest::addColumn<bool>("alreadyCurrent");
-    QTest::addColumn<Schema>("expected");
-
-    QTest::newRow("already current: first statement") << true << currentSchema();
+    QTest::addColumn<bool>("earlierCopy");
+    QTest::newRow("already current: first statement") << true << true;
     // The former file already has isDebt: the fourth statement fails after three ran.
-    Schema partial = {{u"MoneyTable"_s, FormerMoneyColumns + QStringList{u"isDebt"_s, u"BillNo"_s, u"ClientID"_s}},
-                      {u"Clients"_s, {u"ClientID"_s, u"Name"_s}}};
-    QTest::newRow("isDebt present: fourth statement") << false << partial;
+    QTest::newRow("isDebt present: fourth statement") << false << true;
+    QTest::newRow("fourth statement, no earlier copy") << false << false;
 }
 
-void UpgraderTest::rejectedStatementKeepsEarlierChanges()
+// The engine's error is shown by the application's error handler, and neither a half-upgraded
+// copy nor any other file is left in place of base.money2.
+void UpgraderTest::rejectedStatementReplacesNothing()
 {
     QFETCH(bool, alreadyCurrent);
-    QFETCH(Schema, expected);
+    QFETCH(bool, earlierCopy);
     const QString former = programFile(u"base.money"_s);
     const QString copy = programFile(u"base.money2"_s);
     if (alreadyCurrent) {
@@ -344,17 +449,18 @@ void UpgraderTest::rejectedStatementKeepsEarlierChanges()
         TestDatabase::make(former, TestDatabase::Shape::Former);
         TestDatabase::connect(former)->execute(u"ALTER TABLE MoneyTable    ADD COLUMN isDebt Bit NOT NULL;"_s);
     }
+    if (earlierCopy)
+        makeEarlierCopy(copy);
+    const auto before = snapshot(m_program);
 
     const QList<ShownBox> boxes = press();
 
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].title, QGuiApplication::applicationDisplayName());
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QVERIFY(!boxes[0].text.isEmpty());
+    QVERIFY2(boxes[0].text.contains(alreadyCurrent ? u"Clients"_s : u"isDebt"_s), qPrintable(boxes[0].text));
     QVERIFY(m_form->isVisible());
-    QCOMPARE(schemaOf(copy), expected);
-    if (alreadyCurrent)
-        QCOMPARE(fileHash(copy), fileHash(former));
+    QCOMPARE(snapshot(m_program), before);
 }
 
 void UpgraderTest::laterPressReplacesCopyAfterEngineError()
@@ -464,12 +570,20 @@ void UpgraderTest::unsoundFormerFileIsRefused_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("says");
-    QTest::newRow("cut short") << u"truncated"_s << u"Файл base.money повреждён, обновить его нельзя."_s;
-    QTest::newRow("damaged page") << u"damaged"_s << u"Файл base.money повреждён, обновить его нельзя."_s;
+    const QString damaged = u"Файл base.money повреждён, обновить его нельзя."_s;
+    QTest::newRow("cut short by a few bytes") << u"cut 120 bytes"_s << damaged;
+    QTest::newRow("cut to 90 %") << u"cut to 90"_s << damaged;
+    QTest::newRow("cut to 50 %") << u"cut to 50"_s << damaged;
+    QTest::newRow("damaged page") << u"damaged"_s << damaged;
+    QTest::newRow("a text file") << u"text"_s
+                                 << u"Файл base.money не является базой данных Purso 1.3.2 или защищён другим паролем."_s;
+    QTest::newRow("an empty file") << u"empty"_s << u"Файл base.money пуст, обновить его нельзя."_s;
     QTest::newRow("a database without the tables") << u"empty database"_s
-                                                    << u"Файл base.money не является базой данных Purso 1.3.2"_s;
+                                                    << u"Файл base.money не является базой данных Purso 1.3.2: в нём нет таблицы MoneyTable."_s;
 }
 
+// Every check of the former file comes before anything is written: an earlier base.money2
+// stays as it was, and no file is added.
 void UpgraderTest::unsoundFormerFileIsRefused()
 {
     QFETCH(QString, setup);
@@ -477,6 +591,11 @@ void UpgraderTest::unsoundFormerFileIsRefused()
     const QString former = programFile(u"base.money"_s);
     if (setup == u"empty database") {
         db::DatabaseFile::create(former);
+    } else if (setup == u"text" || setup == u"empty") {
+        QFile file(former);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (setup == u"text")
+            file.write(QByteArray("Приход 1000\nРасход 250\n").repeated(200));
     } else {
         TestDatabase::make(former, TestDatabase::Shape::Former);
         {
@@ -489,54 +608,152 @@ void UpgraderTest::unsoundFormerFileIsRefused()
         }
         QFile file(former);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        if (setup == u"truncated") {
+        if (setup == u"cut 120 bytes") {
             QVERIFY(file.resize(file.size() - 120));
+        } else if (setup.startsWith(u"cut to ")) {
+            QVERIFY(file.resize(file.size() * setup.mid(7).toInt() / 100));
         } else {
             QVERIFY(file.seek(file.size() / 2));
             QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
         }
     }
+    makeEarlierCopy(programFile(u"base.money2"_s));
+    const auto before = snapshot(m_program);
 
     const QList<ShownBox> boxes = press();
 
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes[0].text.startsWith(says), qPrintable(boxes[0].text));
-    QVERIFY(!boxes[0].text.contains(u"***"_s));
+    QCOMPARE(boxes[0].text, says);
     QCOMPARE(boxes[0].title, u"Ошибка"_s);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    // No copy is left for the ledger to take for a result.
-    QCOMPARE(QDir(m_program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{u"base.money"_s});
+    QCOMPARE(snapshot(m_program), before);
 }
 
+// A connection that merely has the file open, with no transaction, keeps it from being replaced.
 void UpgraderTest::copyInUseIsNotReplaced()
 {
     TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
     const QString copy = programFile(u"base.money2"_s);
-    TestDatabase::make(copy, TestDatabase::Shape::Current);
-    auto writer = TestDatabase::connect(copy);
-    const QString insert = u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, isDebt) VALUES (1, ?, 1, 1, 0)"_s;
-    writer->execute(insert, {QDate(2012, 3, 4)});
-    writer->execute(u"BEGIN"_s);
-    writer->execute(insert, {QDate(2012, 3, 5)});
+    makeEarlierCopy(copy);
+    auto ledger = TestDatabase::connect(copy);
+    const auto before = snapshot(m_program);
 
     const QList<ShownBox> boxes = press();
 
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, u"Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).\r"
-                            "Закройте её и повторите обновление."_s);
+    QCOMPARE(boxes[0].text, InUseText);
     QCOMPARE(boxes[0].title, u"Ошибка"_s);
-    // The writer goes on undisturbed, and what it wrote is there.
-    writer->execute(insert, {QDate(2012, 3, 6)});
-    writer->execute(u"COMMIT"_s);
-    writer.reset();
-    QCOMPARE(TestDatabase::scalar(TestDatabase::connect(copy).get(), u"SELECT count(*) FROM MoneyTable"_s), u"3"_s);
-    QCOMPARE(TestDatabase::scalar(TestDatabase::connect(copy).get(), u"PRAGMA integrity_check"_s), u"ok"_s);
+    QCOMPARE(boxes[0].folderEntries, QStringList({u"base.money"_s, u"base.money2"_s}));
+    QCOMPARE(snapshot(m_program), before);
+    // The ledger goes on undisturbed.
+    QCOMPARE(ledger->execute(u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, isDebt) VALUES (1, ?, 1, 1, 0)"_s,
+                             {QDate(2026, 12, 1)}),
+             1);
 
     // Once it has let go, the next press replaces the copy.
+    ledger.reset();
     const QList<ShownBox> later = press();
     QCOMPARE(later.size(), 1);
-    QCOMPARE(later[0].text, SuccessText);
+    QCOMPARE(later[0].text, successKeeping(u"base.money2.bak"_s));
+    QCOMPARE(TestDatabase::scalar(TestDatabase::connect(programFile(u"base.money2.bak"_s)).get(),
+                                  u"SELECT count(*) FROM MoneyTable"_s),
+             u"2"_s);
+}
+
+// The ledger itself, started in the folder and idle at its login window, holds the file.
+void UpgraderTest::copyOpenInIdleLedgerIsNotReplaced()
+{
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    const QString copy = programFile(u"base.money2"_s);
+    makeEarlierCopy(copy);
+    QProcess ledger;
+    ledger.setWorkingDirectory(m_program);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    ledger.setProcessEnvironment(environment);
+    ledger.start(QStringLiteral(PURSO_BIN_DIR "/purso"), {});
+    const auto stopLedger = qScopeGuard([&] {
+        ledger.kill();
+        ledger.waitForFinished();
+    });
+    QVERIFY(waitUntilClaimed(copy, ledger));
+    const auto before = snapshot(m_program);
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, InUseText);
+    QCOMPARE(snapshot(m_program), before);
+    QCOMPARE(ledger.state(), QProcess::Running);
+}
+
+// An upgrade stopped dead at any moment leaves base.money2 either as it was or wholly upgraded;
+// what it left aside is never taken for the result and goes at the next run.
+void UpgraderTest::killedUpgradeLeavesEarlierOrWholeFile()
+{
+    constexpr int Records = 200'000;
+    constexpr int Moments = 10;
+    const QString runner = QCoreApplication::applicationDirPath() + u"/purso-upgrade-runner"_s;
+    const QString former = programFile(u"base.money"_s);
+    const QString copy = programFile(u"base.money2"_s);
+    QCOMPARE(QProcess::execute(runner, {u"--make-former"_s, former, QString::number(Records)}), 0);
+    makeEarlierCopy(copy);
+    const QByteArray earlierBytes = fileHash(copy);
+
+    const QByteArray formerBytes = fileHash(former);
+    auto startRunner = [&](QProcess &process, const QString &folder, QElapsedTimer &sincePress) {
+        process.start(runner, {folder});
+        const bool pressed = process.waitForReadyRead(60000) && process.readLine() == "pressing\n";
+        sincePress.start();
+        return pressed;
+    };
+
+    // How long a whole upgrade takes here, from the press to the end of the process, on copies.
+    qint64 wholeMs = 0;
+    {
+        const QString scratch = m_dir->filePath(u"whole"_s);
+        QVERIFY(QDir().mkpath(scratch));
+        QVERIFY(QFile::copy(former, scratch + u"/base.money"_s));
+        QVERIFY(QFile::copy(copy, scratch + u"/base.money2"_s));
+        QProcess process;
+        QElapsedTimer sincePress;
+        QVERIFY(startRunner(process, scratch, sincePress));
+        QVERIFY(process.waitForFinished(120000));
+        wholeMs = sincePress.elapsed();
+        QVERIFY(process.readAllStandardOutput().contains(SuccessText.toUtf8()));
+    }
+
+    for (int moment = 1; moment <= Moments; ++moment) {
+        const QByteArray before = fileHash(copy);
+        QProcess process;
+        QElapsedTimer sincePress;
+        QVERIFY(startRunner(process, m_program, sincePress));
+        QTest::qSleep(int(wholeMs * moment / (Moments + 1)));
+        process.kill();
+        QVERIFY(process.waitForFinished(60000));
+
+        const QByteArray after = fileHash(copy);
+        if (after != before) {
+            const QString label = u"moment %1 of %2"_s.arg(moment).arg(Moments);
+            QVERIFY2(schemaOf(copy) == currentSchema(), qPrintable(label));
+            QCOMPARE(TestDatabase::scalar(TestDatabase::connect(copy).get(), u"SELECT count(*) FROM MoneyTable"_s),
+                     QString::number(Records));
+            QCOMPARE(TestDatabase::scalar(TestDatabase::connect(copy).get(), u"PRAGMA integrity_check"_s), u"ok"_s);
+        }
+        QVERIFY(!QFileInfo::exists(copy + u"-journal"_s));
+    }
+    QCOMPARE(fileHash(former), formerBytes);
+    if (QFileInfo::exists(programFile(u"base.money2.bak"_s)))
+        QCOMPARE(fileHash(programFile(u"base.money2.bak"_s)), earlierBytes);
+
+    // The next run clears whatever the killed ones left aside.
+    const QList<ShownBox> boxes = press();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(SuccessText), qPrintable(boxes[0].text));
+    for (const QString &name : entriesOf(m_program))
+        QVERIFY2(name == u"base.money" || name.startsWith(u"base.money2"), qPrintable(name));
+    QCOMPARE(TestDatabase::scalar(TestDatabase::connect(copy).get(), u"SELECT count(*) FROM MoneyTable"_s),
+             QString::number(Records));
 }
 
 void UpgraderTest::linkNamedLikeTheCopyIsReplacedNotFollowed_data()
@@ -559,11 +776,13 @@ void UpgraderTest::linkNamedLikeTheCopyIsReplacedNotFollowed()
     const QList<ShownBox> boxes = press();
 
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, SuccessText);
+    QCOMPARE(boxes[0].text, successKeeping(u"base.money2.bak"_s));
     QCOMPARE(fileHash(programFile(target)), targetBefore);
     const QFileInfo copy(programFile(u"base.money2"_s));
     QVERIFY(!copy.isSymLink());
     QCOMPARE(schemaOf(copy.filePath()), currentSchema());
+    // The link itself is what was kept.
+    QCOMPARE(QFileInfo(programFile(u"base.money2.bak"_s)).symLinkTarget(), programFile(target));
 }
 
 QTEST_MAIN(UpgraderTest)

@@ -4,10 +4,10 @@
 #include "DatabaseSettings.h"
 #include "DbError.h"
 #include "ErrorHandler.h"
-#include "FileCopy.h"
-#include "FileLock.h"
+#include "FileReplacement.h"
 #include "MessageBox.h"
 #include "RenovoIcon.h"
+#include "TemporaryCopy.h"
 #include "UpgradeStatements.h"
 
 #include <QCoreApplication>
@@ -19,13 +19,15 @@
 #include <QScreen>
 #include <QStyle>
 
-#include <optional>
-
 namespace {
 
 constexpr char16_t FormerFileName[] = u"base.money";
 constexpr char16_t CopyFileName[] = u"base.money2";
 constexpr int IconSize = 32;
+
+const QStringList FormerTables = {QStringLiteral("MoneyTable"), QStringLiteral("Persons"), QStringLiteral("Categories")};
+const QStringList UpgradedTables = FormerTables + QStringList{QStringLiteral("Clients"), QStringLiteral("Partners"), QStringLiteral("Settings")};
+const QStringList AddedMoneyColumns = {QStringLiteral("BillNo"), QStringLiteral("ClientID"), QStringLiteral("isDebt"), QStringLiteral("PartnerID")};
 
 } // namespace
 
@@ -78,82 +80,131 @@ void TForm2::Button1Click()
         showError(QStringLiteral("Файл base.money не найден."));
         return;
     }
-
     const QString copyPath = folder.absoluteFilePath(QString::fromUtf16(CopyFileName));
-    // A connection still holding an earlier copy must let go before the copy is replaced.
+    // An engine error ends an upgrade half-way; nothing it had open may stay open.
     Connection.close();
-    if (!replaceCopy(formerPath, copyPath))
-        return;
 
-    // The connection forgets the password once it has opened, so each upgrade sets the whole
-    // string again, only with the copy's full path as its data source.
-    Connection.setConnectionString(db::DatabaseSettings::connectionString(copyPath));
-    // An engine error ends the upgrade half-way; the copy must still be free for the next press.
-    const auto closeConnection = qScopeGuard([this] { Connection.close(); });
-    Connection.open();
-    const QString fault = formerFileFault();
-    if (!fault.isEmpty()) {
-        Connection.close();
-        // Nobody should take a copy of a broken file for the result.
-        QFile::remove(copyPath);
+    FormerRows former;
+    if (const QString fault = formerFileFault(formerPath, &former); !fault.isEmpty()) {
         showError(fault);
         return;
     }
-    runStatements();
-    Connection.close();
 
-    MessageBox::show(this, QStringLiteral("Обновление успешно завершено."), QStringLiteral("Поздравляю!"),
-                     MessageBox::IconInformation);
+    QString backupName;
+    if (const QString failure = buildAndReplace(formerPath, former, copyPath, &backupName); !failure.isEmpty()) {
+        showError(failure);
+        return;
+    }
+    QString text = QStringLiteral("Обновление успешно завершено.");
+    if (!backupName.isEmpty())
+        text += u'\r' + QStringLiteral("Прежний файл base.money2 сохранён под именем %1.").arg(QFileInfo(backupName).fileName());
+    MessageBox::show(this, text, QStringLiteral("Поздравляю!"), MessageBox::IconInformation);
 }
 
-bool TForm2::replaceCopy(const QString &formerPath, const QString &copyPath)
+// Builds the upgraded file aside and gives it the name `copyPath`; empty when done, with the
+// name under which the earlier file was kept in `backupName`, else what went wrong, in words
+// for the user. By then the copy aside is gone again. A statement that the engine rejects
+// throws its error, for the application's error handler.
+QString TForm2::buildAndReplace(const QString &formerPath, const FormerRows &former, const QString &copyPath,
+                                QString *backupName)
 {
-    // A program working on an earlier copy keeps it: the engine's lock on the file is taken
-    // first and held while the file is replaced. A symbolic link is replaced, not followed.
-    const QFileInfo earlier(copyPath);
-    std::optional<db::FileLock> lock;
-    if (earlier.isFile() && !earlier.isSymLink()) {
-        lock.emplace(copyPath);
-        if (lock->isHeldElsewhere()) {
-            showError(QStringLiteral("Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).") + u'\r'
-                      + QStringLiteral("Закройте её и повторите обновление."));
-            return false;
-        }
+    const QString copyFailure = QStringLiteral("Не удалось создать файл base.money2.") + u'\r'
+                                + QStringLiteral("Возможно, диск защищён от записи.");
+    if (QFileInfo(copyPath).isDir())
+        return copyFailure;
+    TemporaryCopy::clearLeftovers(m_folder);
+    TemporaryCopy copy(formerPath, m_folder);
+    if (!copy.isMade())
+        return copyFailure;
+    if (const QString fault = upgradeCopy(copy.path(), former); !fault.isEmpty())
+        return fault;
+    if (!copy.sync())
+        return copyFailure;
+
+    const FileReplacement::Result replaced = FileReplacement::replace(copy, copyPath);
+    switch (replaced.outcome) {
+    case FileReplacement::Outcome::Replaced:
+        *backupName = replaced.backupName;
+        return {};
+    case FileReplacement::Outcome::InUse:
+        return QStringLiteral("Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).") + u'\r'
+               + QStringLiteral("Закройте её и повторите обновление.");
+    case FileReplacement::Outcome::Failed:
+        break;
     }
-    if (!FileCopy::copyReplacing(formerPath, copyPath)) {
-        showError(QStringLiteral("Не удалось создать файл base.money2.") + u'\r'
-                  + QStringLiteral("Возможно, диск защищён от записи."));
-        return false;
-    }
-    // A journal left by a program that stopped while writing the earlier copy belongs to that
-    // copy; the engine would play it back into the new one.
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(copyPath + QLatin1StringView(suffix));
-    return true;
+    return copyFailure;
 }
 
-// Empty when the copy just made is a sound database with the former version's tables;
-// otherwise what is wrong, in words for the user.
-QString TForm2::formerFileFault()
+// Empty when the former file is a sound database with the former version's tables, read
+// without writing a byte to it; otherwise what is wrong, in words for the user. `rows` gets
+// what the upgraded copy must still hold.
+QString TForm2::formerFileFault(const QString &formerPath, FormerRows *rows)
 {
+    if (QFileInfo(formerPath).size() == 0)
+        return QStringLiteral("Файл base.money пуст, обновить его нельзя.");
     // What the engine lists (pages and cells) says nothing to the user.
     const QString damaged = QStringLiteral("Файл base.money повреждён, обновить его нельзя.");
+    const auto closeConnection = qScopeGuard([this] { Connection.close(); });
+    Connection.setConnectionString(db::DatabaseSettings::connectionString(formerPath));
+    Connection.setReadOnly(true);
+    try {
+        Connection.open();
+    } catch (const db::DbError &error) {
+        if (error.kind() == db::DbError::Kind::NotDatabase)
+            return QStringLiteral("Файл base.money не является базой данных Purso 1.3.2 или защищён другим паролем.");
+        if (error.kind() == db::DbError::Kind::Damaged)
+            return damaged;
+        return QStringLiteral("Не удалось прочитать файл base.money.") + u'\r' + error.message();
+    }
     try {
         if (!Connection.integrityCheck().isEmpty())
             return damaged;
+        for (const QString &table : FormerTables) {
+            const QStringList columns = Connection.columnNames(table);
+            if (columns.isEmpty())
+                return QStringLiteral("Файл base.money не является базой данных Purso 1.3.2: в нём нет таблицы %1.").arg(table);
+            rows->insert(table, {columns, Connection.rowsDigest(table, columns)});
+        }
     } catch (const db::DbError &) {
         // The engine stopped at a page that it cannot read at all.
         return damaged;
     }
-    for (const QString &table : {QStringLiteral("MoneyTable"), QStringLiteral("Persons"), QStringLiteral("Categories")})
+    return {};
+}
+
+// Runs the statements on the copy and checks what they made. A rejected statement throws the
+// engine's error; any other fault is returned in words for the user.
+QString TForm2::upgradeCopy(const QString &copyPath, const FormerRows &former)
+{
+    // The connection forgets the password once it has opened, so each upgrade sets the whole
+    // string again, only with the copy's full path as its data source.
+    Connection.setConnectionString(db::DatabaseSettings::connectionString(copyPath));
+    Connection.setReadOnly(false);
+    const auto closeConnection = qScopeGuard([this] { Connection.close(); });
+    Connection.open();
+    // The copy is thrown away on any failure, so it needs no journal on disk, and it goes to
+    // the disk once, when it is complete.
+    Connection.execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    Connection.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    runStatements();
+
+    const QString failed = QStringLiteral("Обновлённая база не прошла проверку: %1.") + u'\r'
+                           + QStringLiteral("Файл base.money2 не изменён.");
+    for (const QString &table : UpgradedTables)
         if (Connection.columnNames(table).isEmpty())
-            return QStringLiteral("Файл base.money не является базой данных Purso 1.3.2: в нём нет таблицы %1.").arg(table);
+            return failed.arg(QStringLiteral("в ней нет таблицы %1").arg(table));
+    const QStringList moneyColumns = Connection.columnNames(QStringLiteral("MoneyTable"));
+    for (const QString &column : AddedMoneyColumns)
+        if (!moneyColumns.contains(column))
+            return failed.arg(QStringLiteral("в таблице MoneyTable нет поля %1").arg(column));
+    for (auto it = former.cbegin(); it != former.cend(); ++it)
+        if (Connection.rowsDigest(it.key(), it->columns) != it->digest)
+            return failed.arg(QStringLiteral("записи таблицы %1 не совпадают с файлом base.money").arg(it.key()));
     return {};
 }
 
 void TForm2::runStatements()
 {
-    // Each statement takes effect by itself: a rejected one keeps what the earlier ones added.
     for (const char16_t *statement : UpgradeStatements::All) {
         Query.setSql(QString::fromUtf16(statement));
         Query.execSql();

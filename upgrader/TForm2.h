@@ -3,7 +3,9 @@
 #include "Connection.h"
 #include "Query.h"
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -32,9 +34,19 @@ private:
     void FormCreate();
     void Button1Click();
 
+    /// The columns of a former table and a digest of its rows, which the upgrade keeps.
+    struct TableRows
+    {
+        QStringList columns;
+        QByteArray digest;
+    };
+    using FormerRows = QMap<QString, TableRows>;
+
     void fitInstructionText();
-    bool replaceCopy(const QString &formerPath, const QString &copyPath);
-    QString formerFileFault();
+    QString formerFileFault(const QString &formerPath, FormerRows *rows);
+    QString buildAndReplace(const QString &formerPath, const FormerRows &former, const QString &copyPath,
+                            QString *backupName);
+    QString upgradeCopy(const QString &copyPath, const FormerRows &former);
     void runStatements();
     void showError(const QString &text);
 

@@ -6,8 +6,11 @@
 #include "Sqlite.h"
 #include "Statement.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace db {
 
@@ -76,9 +79,16 @@ void Connection::open()
     if (source.isEmpty() || !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("Не удалось найти файл базы данных «%1».").arg(path));
 
+    // Claimed before the engine opens it, so that the engine opens the very file claimed. A file
+    // system without such locks leaves the file unclaimed; the engine then has the last word.
+    InUseLock inUse = InUseLock::shared(path, BusyTimeoutMs);
+    if (inUse.state() == InUseLock::Busy)
+        throw DbError(QStringLiteral("Файл базы данных «%1» сейчас заменяет другая программа (возможно, обновитель базы). "
+                                     "Повторите попытку позже.").arg(path));
+
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int access = m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = engineErrorMessage(db, rc);
         sqlite3_close(db);
@@ -103,11 +113,14 @@ void Connection::open()
             message = QStringLiteral("Не удалось открыть файл базы данных «%1»: %2").arg(path, engineErrorMessage(db, rc));
         DamagedFiles::forget(db);
         sqlite3_close(db);
-        throw DbError(message);
+        throw DbError(message, rc == SQLITE_NOTADB   ? DbError::Kind::NotDatabase
+                               : rc == SQLITE_CORRUPT ? DbError::Kind::Damaged
+                                                      : DbError::Kind::Other);
     }
     sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
     m_db = db;
     m_filePath = path;
+    m_inUse = std::move(inUse);
 }
 
 void Connection::close()
@@ -116,7 +129,15 @@ void Connection::close()
         return;
     Q_EMIT aboutToClose();
     DamagedFiles::forget(m_db);
-    sqlite3_close_v2(m_db);
+    if (sqlite3_close(m_db) != SQLITE_OK) {
+        // A statement still unfinished keeps the engine's handle, and its locks, alive after
+        // the close; the claim, with the descriptor that closing would cost those locks,
+        // then lives as long as the program.
+        sqlite3_close_v2(m_db);
+        static std::vector<InUseLock> lingering;
+        lingering.push_back(std::move(m_inUse));
+    }
+    m_inUse.release();
     m_db = nullptr;
     m_filePath.clear();
 }
@@ -145,6 +166,47 @@ QString Connection::integrityCheck()
     while (check.step())
         lines << check.value(0, FieldType::Text).toString();
     return lines == QStringList{QStringLiteral("ok")} ? QString() : lines.join(u'\n');
+}
+
+QByteArray Connection::rowsDigest(const QString &table, const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted << quotedIdentifier(column);
+    Statement rows(handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted.join(u','), quotedIdentifier(table)));
+    sqlite3_stmt *stmt = rows.handle();
+    // The values go to the digest in large pieces: a call per value would cost more than the
+    // digest itself. It tells accidents apart, not attacks, so MD5 will do.
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    QByteArray pending;
+    constexpr qsizetype PieceSize = 1 << 16;
+    pending.reserve(PieceSize * 2);
+    auto append = [&](const void *data, qsizetype size) { pending.append(static_cast<const char *>(data), size); };
+    while (rows.step()) {
+        for (int column = 0; column < int(columns.size()); ++column) {
+            // The storage class goes in too, so that 1 and '1' differ.
+            const char storageClass = char(sqlite3_column_type(stmt, column));
+            append(&storageClass, 1);
+            if (storageClass == SQLITE_INTEGER) {
+                const qint64 number = sqlite3_column_int64(stmt, column);
+                append(&number, sizeof number);
+            } else if (storageClass == SQLITE_FLOAT) {
+                const double number = sqlite3_column_double(stmt, column);
+                append(&number, sizeof number);
+            } else if (storageClass != SQLITE_NULL) {
+                const void *bytes = sqlite3_column_blob(stmt, column);
+                const qint64 size = sqlite3_column_bytes(stmt, column);
+                append(&size, sizeof size);
+                append(bytes, size);
+            }
+        }
+        if (pending.size() >= PieceSize) {
+            digest.addData(pending);
+            pending.resize(0);
+        }
+    }
+    digest.addData(pending);
+    return digest.result();
 }
 
 int Connection::execute(const QString &statement, const QList<Value> &parameters)

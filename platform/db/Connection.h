@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InUseLock.h"
 #include "Value.h"
 
 #include <QList>
@@ -17,7 +18,8 @@ namespace db {
 /// (a bare name is relative to the current directory) with "Jet OLEDB:Database Password" as
 /// the encryption key. A missing file is an error and is never created. Once connected the
 /// connection keeps no readable copy of the password ("Persist Security Info=False").
-/// Several processes may have the file open; a write that meets another one waits.
+/// Several processes may have the file open; a write that meets another one waits. While it is
+/// open the connection holds a shared InUseLock on the file, so that no program replaces it.
 class Connection : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,9 @@ public:
     void setDataSource(const QString &fileName);
     QString dataSource() const;
 
+    /// Opens the file for reading only (before open()): the engine then writes nothing to it.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
     void open();
     void close();
     void setConnected(bool connected) { connected ? open() : close(); }
@@ -43,6 +48,10 @@ public:
 
     /// The columns of a table in their order; none when the file has no such table.
     QStringList columnNames(const QString &table);
+
+    /// A digest of every row of a table in the given columns, in the order of storage: two
+    /// tables hold the same rows exactly when their digests agree.
+    QByteArray rowsDigest(const QString &table, const QStringList &columns);
 
     /// The engine's full check of the file, which reads all of it: empty when the file is
     /// sound, else the first problems found. Throws DbError when the file cannot be read.
@@ -65,6 +74,8 @@ private:
     QString m_password;
     QString m_filePath;
     sqlite3 *m_db = nullptr;
+    InUseLock m_inUse;
+    bool m_readOnly = false;
 };
 
 } // namespace db
