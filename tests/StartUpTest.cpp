@@ -13,6 +13,8 @@
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
 #include "TestDatabase.h"
+#include "Query.h"
+#include "RecordsCheck.h"
 #include "ServiceUnit.h"
 #include "TitleButton.h"
 
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +45,8 @@ private Q_SLOTS:
     void refusedLoginEndsQuietly();
     void loginShowsTheMainWindow_data();
     void loginShowsTheMainWindow();
+    void firstBalanceLineIsTheFileAtLogin_data();
+    void firstBalanceLineIsTheFileAtLogin();
     void unopenableDatabaseEndsWithCodeOne_data();
     void unopenableDatabaseEndsWithCodeOne();
     void damageFoundAfterLoginRefusesWritesAndTheNextStart();
@@ -155,6 +160,57 @@ void StartUpTest::loginShowsTheMainWindow()
     QCOMPARE(status, u"Вы вошли как <b>"_s + user + u"</b><br>Баланс: <b>0</b>"_s);
     QCOMPARE(optionsVisible, optionsShown);
     verifyNoWindowLeft();
+}
+
+void StartUpTest::firstBalanceLineIsTheFileAtLogin_data()
+{
+    QTest::addColumn<bool>("writtenMeanwhile"); ///< by another program, after the check read the sums
+    QTest::addColumn<QString>("balance");
+    QTest::newRow("as the records check read it") << false << u"Баланс: <b>80,5</b> в т.ч. сумма займов: <b>-20</b>"_s;
+    QTest::newRow("a record added since") << true << u"Баланс: <b>85,5</b> в т.ч. сумма займов: <b>-20</b>"_s;
+}
+
+// The records check reads the first sums while the user logs in; the line shown with the main
+// window is the file's balance at that moment all the same.
+void StartUpTest::firstBalanceLineIsTheFileAtLogin()
+{
+    QFETCH(bool, writtenMeanwhile);
+    QFETCH(QString, balance);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TestDatabase::make(databasePath());
+    auto other = TestDatabase::connect(databasePath());
+    const QString insert = u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, isDebt) VALUES (1, ?, ?, 1, ?)"_s;
+    other->execute(insert, {QDate(2026, 1, 1), db::Currency::fromUnits(1005000), false});
+    other->execute(insert, {QDate(2026, 1, 2), db::Currency::fromWhole(-20), true});
+
+    QString status;
+    bool requeried = true;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!PursoForm || !PursoForm->isVisible())
+            return;
+        watch.stop();
+        status = PursoForm->findChild<LinkLabel *>(u"StatusText"_s)->text();
+        requeried = PursoForm->SummaryQuery->isActive();
+        PursoForm->close();
+    });
+    const int code = StartUp::run([&](TLoginForm *login) {
+        QTimer::singleShot(0, login, [&, login] {
+            QSignalSpy checked(PursoForm->recordsCheck(), &RecordsCheck::finished);
+            QVERIFY(checked.wait(10000));
+            if (writtenMeanwhile)
+                other->execute(insert, {QDate(2026, 1, 3), db::Currency::fromWhole(5), false});
+            login->findChild<LookupComboBox *>(u"cxLookupComboBox1"_s)->setText(u"Admin"_s);
+            login->findChild<QLineEdit *>(u"cxTextEdit2"_s)->setText(u"admin"_s);
+            login->findChild<QPushButton *>(u"GradBtn1"_s)->click();
+            watch.start(20);
+        });
+    });
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(code, 0);
+    QCOMPARE(status, u"Вы вошли как <b>Admin</b><br>"_s + balance);
+    // The sums of the check stand unless the file changed since.
+    QCOMPARE(requeried, writtenMeanwhile);
 }
 
 void StartUpTest::unopenableDatabaseEndsWithCodeOne_data()
