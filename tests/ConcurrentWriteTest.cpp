@@ -1,9 +1,15 @@
 #include "Query.h"
 #include "TestDatabase.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 // Two programs writing into one file at the same time wait for each other; none loses a row.
 class ConcurrentWriteTest : public QObject
@@ -11,7 +17,35 @@ class ConcurrentWriteTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void twoWritersLoseNothing();
+    void aWriteWaitingForALockShowsTheWaitCursor();
 };
+
+namespace {
+
+const QString Insert = u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, isDebt) VALUES (1, ?, ?, 1, 0)"_qs;
+
+int insertOne(db::Connection &connection)
+{
+    return connection.execute(Insert, {QDate(2026, 1, 1), db::Currency::fromWhole(1)});
+}
+
+/// Holds the file locked for `ms` on a thread of its own, as another program writing would.
+std::thread holdLocked(const QString &path, int ms)
+{
+    std::atomic<bool> locked = false;
+    std::thread holder([&locked, path, ms] {
+        auto connection = TestDatabase::connect(path);
+        connection->execute(u"BEGIN EXCLUSIVE"_qs);
+        locked = true;
+        QThread::msleep(ms);
+        connection->execute(u"COMMIT"_qs);
+    });
+    while (!locked)
+        QThread::msleep(1);
+    return holder;
+}
+
+} // namespace
 
 void ConcurrentWriteTest::twoWritersLoseNothing()
 {
@@ -39,5 +73,36 @@ void ConcurrentWriteTest::twoWritersLoseNothing()
     }
 }
 
-QTEST_GUILESS_MAIN(ConcurrentWriteTest)
+// The window cannot repaint while the statement waits: the wait cursor says why, until control
+// is back in the event loop. A worker thread's wait changes no cursor.
+void ConcurrentWriteTest::aWriteWaitingForALockShowsTheWaitCursor()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"base.money2"_qs);
+    TestDatabase::make(path);
+    auto connection = TestDatabase::connect(path);
+
+    QCOMPARE(insertOne(*connection), 1);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    std::thread holder = holdLocked(path, 300);
+    QCOMPARE(insertOne(*connection), 1);
+    holder.join();
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
+
+    int changed = 0;
+    holder = holdLocked(path, 300);
+    std::thread worker([&] {
+        auto own = TestDatabase::connect(path);
+        changed = insertOne(*own);
+    });
+    worker.join();
+    holder.join();
+    QCOMPARE(changed, 1);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+QTEST_MAIN(ConcurrentWriteTest)
 #include "ConcurrentWriteTest.moc"
