@@ -54,6 +54,9 @@ private Q_SLOTS:
 
 private:
     static void verifyNoWindowLeft();
+    static int runWaitingAtTheLogin(ModalAnswerer &answerer, bool &loginShown);
+    int runLoggingIn(const QString &user, const QString &password, const std::function<void()> &atLogin,
+                     const std::function<void()> &atMainWindow);
     void makeBadFile(const QString &setup);
     static void addRecords(const QString &path, int count);
     static void makeWithDamagedRecords(const QString &path);
@@ -118,6 +121,30 @@ void StartUpTest::refusedLoginEndsQuietly()
     verifyNoWindowLeft();
 }
 
+// The program's exit code, run as by a user who logs in at once: `atLogin` runs at the login
+// window first, `atMainWindow` when the main window shows, which is then closed.
+int StartUpTest::runLoggingIn(const QString &user, const QString &password, const std::function<void()> &atLogin,
+                              const std::function<void()> &atMainWindow)
+{
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!PursoForm || !PursoForm->isVisible())
+            return;
+        watch.stop();
+        atMainWindow();
+        PursoForm->findChild<TitleButton *>(u"CloseBtn"_s)->click();
+    });
+    return StartUp::run([&](TLoginForm *login) {
+        QTimer::singleShot(0, login, [&, login] {
+            atLogin();
+            login->findChild<LookupComboBox *>(u"cxLookupComboBox1"_s)->setText(user);
+            login->findChild<QLineEdit *>(u"cxTextEdit2"_s)->setText(password);
+            login->findChild<QPushButton *>(u"GradBtn1"_s)->click();
+            watch.start(20);
+        });
+    });
+}
+
 void StartUpTest::loginShowsTheMainWindow_data()
 {
     QTest::addColumn<QString>("user");
@@ -137,23 +164,9 @@ void StartUpTest::loginShowsTheMainWindow()
     QString status;
     bool optionsVisible = !optionsShown;
     QString titleWhileLoggingIn;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (!PursoForm || !PursoForm->isVisible())
-            return;
-        watch.stop();
+    const int code = runLoggingIn(user, password, [&] { titleWhileLoggingIn = QCoreApplication::applicationName(); }, [&] {
         status = PursoForm->findChild<LinkLabel *>(u"StatusText"_s)->text();
         optionsVisible = PursoForm->findChild<TitleButton *>(u"OptionsBtn"_s)->isVisible();
-        PursoForm->findChild<TitleButton *>(u"CloseBtn"_s)->click();
-    });
-    const int code = StartUp::run([&](TLoginForm *login) {
-        titleWhileLoggingIn = QCoreApplication::applicationName();
-        QTimer::singleShot(0, login, [&, login] {
-            login->findChild<LookupComboBox *>(u"cxLookupComboBox1"_s)->setText(user);
-            login->findChild<QLineEdit *>(u"cxTextEdit2"_s)->setText(password);
-            login->findChild<QPushButton *>(u"GradBtn1"_s)->click();
-            watch.start(20);
-        });
     });
     QCOMPARE(code, 0);
     QCOMPARE(titleWhileLoggingIn, u"Purso 2.0"_s);
@@ -185,26 +198,14 @@ void StartUpTest::firstBalanceLineIsTheFileAtLogin()
 
     QString status;
     bool requeried = true;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (!PursoForm || !PursoForm->isVisible())
-            return;
-        watch.stop();
+    const int code = runLoggingIn(u"Admin"_s, u"admin"_s, [&] {
+        QSignalSpy checked(PursoForm->recordsCheck(), &RecordsCheck::finished);
+        QVERIFY(checked.wait(10000));
+        if (writtenMeanwhile)
+            other->execute(insert, {QDate(2026, 1, 3), db::Currency::fromWhole(5), false});
+    }, [&] {
         status = PursoForm->findChild<LinkLabel *>(u"StatusText"_s)->text();
         requeried = PursoForm->SummaryQuery->isActive();
-        PursoForm->close();
-    });
-    const int code = StartUp::run([&](TLoginForm *login) {
-        QTimer::singleShot(0, login, [&, login] {
-            QSignalSpy checked(PursoForm->recordsCheck(), &RecordsCheck::finished);
-            QVERIFY(checked.wait(10000));
-            if (writtenMeanwhile)
-                other->execute(insert, {QDate(2026, 1, 3), db::Currency::fromWhole(5), false});
-            login->findChild<LookupComboBox *>(u"cxLookupComboBox1"_s)->setText(u"Admin"_s);
-            login->findChild<QLineEdit *>(u"cxTextEdit2"_s)->setText(u"admin"_s);
-            login->findChild<QPushButton *>(u"GradBtn1"_s)->click();
-            watch.start(20);
-        });
     });
     QLocale::setDefault(QLocale::c());
     QCOMPARE(code, 0);
@@ -345,6 +346,18 @@ qint64 StartUpTest::rootPage(const QString &path, const QString &name)
     return page;
 }
 
+// The program's exit code, run as by a user who waits at the login window: the boxes are
+// answered, the login window is left open, and closed after a few seconds (a start that is not
+// refused by then ends with code 0).
+int StartUpTest::runWaitingAtTheLogin(ModalAnswerer &answerer, bool &loginShown)
+{
+    return StartUp::run([&](TLoginForm *login) {
+        loginShown = true;
+        answerer.leaveAlone(login);
+        QTimer::singleShot(10000, login, [login] { login->close(); });
+    });
+}
+
 void StartUpTest::unopenableDatabaseEndsWithCodeOne()
 {
     QFETCH(QString, setup);
@@ -355,13 +368,7 @@ void StartUpTest::unopenableDatabaseEndsWithCodeOne()
 
     ModalAnswerer answerer;
     bool loginWasShown = false;
-    const int code = StartUp::run([&](TLoginForm *login) {
-        loginWasShown = true;
-        answerer.leaveAlone(login);
-        // Within a few seconds, or the start counts as not refused.
-        QTimer::singleShot(10000, login, [login] { login->close(); });
-    });
-    QCOMPARE(code, 1);
+    QCOMPARE(runWaitingAtTheLogin(answerer, loginWasShown), 1);
     QCOMPARE(loginWasShown, loginShown);
     QCOMPARE(answerer.titles(), QStringList{u"Ошибка"_s});
     const QString text = answerer.texts().value(0);
@@ -421,12 +428,7 @@ void StartUpTest::damageFoundAfterLoginRefusesWritesAndTheNextStart()
 
     ModalAnswerer answerer;
     bool loginShown = false;
-    const int code = StartUp::run([&](TLoginForm *login) {
-        loginShown = true;
-        answerer.leaveAlone(login);
-        QTimer::singleShot(10000, login, [login] { login->close(); });
-    });
-    QCOMPARE(code, 1);
+    QCOMPARE(runWaitingAtTheLogin(answerer, loginShown), 1);
     QVERIFY(loginShown);
     QCOMPARE(answerer.titles(), QStringList{u"Ошибка"_s});
     QVERIFY2(answerer.texts().constFirst().contains(u"«%1» повреждён"_s.arg(file)), qPrintable(answerer.texts().constFirst()));
