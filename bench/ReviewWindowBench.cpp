@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "Connection.h"
 #include "DataGrid.h"
+#include "DatabaseCheck.h"
 #include "DatabaseFile.h"
 #include "DatabaseSettings.h"
 #include "DateEdit.h"
@@ -19,7 +20,11 @@
 #include "GridModel.h"
 #include "GroupingProxyModel.h"
 #include "LookupComboBox.h"
+#include "PageWalk.h"
+#include "RecordsCheck.h"
+#include "Query.h"
 #include "ReviewTotals.h"
+#include "ServiceUnit.h"
 #include "StartUp.h"
 #include "TFilterForm.h"
 #include "TLoginForm.h"
@@ -32,10 +37,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -207,6 +214,50 @@ double startUpTime(const QString &folder)
     child.waitForFinished(120000);
     const QByteArray out = child.readAllStandardOutput().trimmed();
     return double(out.split('\n').last().toLongLong() - started);
+}
+
+// ---- What start-up reads, and the records check ---------------------------------------------
+
+std::unique_ptr<db::Connection> openFile(const QString &path)
+{
+    auto connection = std::make_unique<db::Connection>();
+    connection->setConnectionString(db::DatabaseSettings::connectionString(path));
+    connection->open();
+    return connection;
+}
+
+/// Each part on a connection of its own, opened afresh, as start-up and the check open theirs.
+void measureChecks(Bench &bench, const QString &path)
+{
+    bench.measure("recordscheck", "open a connection (key, schema)", [&] { openFile(path); });
+    std::unique_ptr<db::Connection> connection;
+    const auto reopen = [&] { connection = openFile(path); };
+    bench.measure("recordscheck", "before the login: every page but the records'", [&] { DatabaseCheck::verify(*connection); },
+                  reopen);
+    bench.measure("recordscheck", "  the balance query (its index)", [&] {
+        db::Query balance;
+        balance.setConnection(connection.get());
+        balance.setSql(balanceQueryLines());
+        balance.open();
+    }, reopen);
+    bench.measure("recordscheck", "  the engine's quick_check (every page)", [&] { connection->quickCheck(); }, reopen);
+    bench.measure("recordscheck", "  page walk of MoneyTable and its indexes",
+                  [&] { db::PageWalk::readTable(*connection, u"MoneyTable"_s); }, reopen);
+    connection.reset();
+    bench.measure("recordscheck", "records check on its thread, start to end", [&] {
+        RecordsCheck check(path);
+        QEventLoop loop;
+        QObject::connect(&check, &RecordsCheck::finished, &loop, &QEventLoop::quit);
+        check.start();
+        loop.exec();
+    });
+    // A login refused while the check runs: the program waits for the check's thread at exit.
+    std::unique_ptr<RecordsCheck> running;
+    bench.measure("recordscheck", "stop the check in its quick_check", [&] { running.reset(); }, [&] {
+        running = std::make_unique<RecordsCheck>(path);
+        running->start();
+        QThread::msleep(300);
+    });
 }
 
 // ---- The review window --------------------------------------------------------------------
@@ -445,6 +496,7 @@ int main(int argc, char *argv[])
                 startUps.push_back(startUpTime(folder));
             bench.print("start-up to the login window", median(startUps));
         }
+        measureChecks(bench, path);
         driveReviewWindow(bench, raw, options.records, folder);
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

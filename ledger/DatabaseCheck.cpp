@@ -2,7 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
-#include "Query.h"
+#include "PageWalk.h"
 
 #include <QHash>
 #include <QStringList>
@@ -93,20 +93,15 @@ private:
     QHash<QString, QStringList> m_columns;
 };
 
-// Counting the row ids of a table reads every page of it (a plain count(*) would read a smaller
-// index instead), and the engine authenticates each page that it reads: a damaged page of the
-// lists stops start-up here. The lists are short. The records are read only in part at
-// start-up: the balance query reads the pages of its index; reading all of MoneyTable costs
-// as much as a full check (0.6 s at a million records), so a damaged page of the records is
-// found when they are first read, and the connection then refuses every write.
-void readListTables(db::Connection &connection)
+// Every page but those of the records (MoneyTable's rows and its indexes) is read here, and the
+// engine authenticates each page that it reads: a damaged page of the lists, of the engine's own
+// tables or of Settings stops start-up here. Their size does not grow with the records. The
+// records are read on a thread of their own while the login window shows (RecordsCheck).
+void readAllButTheRecords(db::Connection &connection)
 {
-    for (const QString &table : {u"Persons"_s, u"Categories"_s, u"Clients"_s, u"Partners"_s}) {
-        db::Query count;
-        count.setConnection(&connection);
-        count.setSql(u"SELECT count(rowid) FROM "_s + table + u" NOT INDEXED"_s);
-        count.open();
-    }
+    for (const QString &table : db::PageWalk::tables(connection))
+        if (table.compare(DatabaseCheck::RecordsTable, Qt::CaseInsensitive) != 0)
+            db::PageWalk::readTable(connection, table);
 }
 
 } // namespace
@@ -125,7 +120,7 @@ void verify(db::Connection &connection)
     const QString missing = schema.firstMissing();
     if (!missing.isEmpty())
         throw db::DbError(u"Файл «%1» не подходит для Purso 2.0: %2."_s.arg(file, missing));
-    readListTables(connection);
+    readAllButTheRecords(connection);
 }
 
 } // namespace DatabaseCheck

@@ -84,6 +84,11 @@ void ShowMemoMessage(QWidget *owner, const QString &caption, const QStringList &
     window->exec();
 }
 
+QStringList balanceQueryLines()
+{
+    return {QStringLiteral("SELECT isDebt, sum(qMoney)"), QStringLiteral("FROM MoneyTable"), QStringLiteral("GROUP BY isDebt")};
+}
+
 namespace {
 
 bool hasIndex(db::Connection *connection, const QString &name)

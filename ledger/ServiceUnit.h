@@ -30,6 +30,10 @@ enum TMemoMessageKind : quint8 { mmkWarning, mmkError, mmkInformation, mmkQuesti
 void ShowMemoMessage(QWidget *owner, const QString &caption, const QStringList &lines, TMemoMessageKind kind,
                      int width, int height);
 
+/// The balance query of the main window's SummaryQuery, as its three lines: one row for each
+/// value of isDebt, the flag in column 0 and the sum of qMoney in column 1.
+QStringList balanceQueryLines();
+
 /// The index on MoneyTable (isDebt, qMoney) from which the engine answers the balance query
 /// alone, without reading the table or sorting for its GROUP BY. The shipped file has it.
 inline constexpr char16_t BalanceIndexName[] = u"MoneyTableBalance";

@@ -77,9 +77,23 @@ int run(const std::function<void(TLoginForm *)> &beforeLogin)
     if (!createWindows())
         return 1;
 
+    // Damage among the records, found while the login window shows, ends start-up as damage
+    // found before it does: nothing has been written, and no one has logged in.
+    QString refusal;
+    QObject::connect(PursoForm, &TPursoForm::damagedBeforeLogin, LoginForm, [&refusal](const QString &message) {
+        refusal = message;
+        LoginForm->done(mrCancel);
+    });
+    PursoForm->startRecordsCheck();
     if (beforeLogin)
         beforeLogin(LoginForm);
-    if (LoginForm->exec() != mrOk) {
+    const int loginResult = LoginForm->exec();
+    if (!refusal.isEmpty()) {
+        freeWindows();
+        MessageBox::show(nullptr, refusal, u"Ошибка"_s, MessageBox::IconError);
+        return 1;
+    }
+    if (loginResult != mrOk) {
         // Without its main window (and so its connection) the program has nothing to show.
         delete PursoForm;
         PursoForm = nullptr;

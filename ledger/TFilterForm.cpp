@@ -3,6 +3,7 @@
 
 #include "DataSource.h"
 #include "DateText.h"
+#include "DbError.h"
 #include "ErrorHandler.h"
 #include "GridExcelExport.h"
 #include "NavigatorButton.h"
@@ -151,7 +152,14 @@ void TFilterForm::placeParts()
 
 void TFilterForm::FormShow()
 {
-    MoneyTable->open();
+    m_recordsUnread.clear();
+    try {
+        MoneyTable->open();
+    } catch (const db::DbError &error) {
+        // Kept for the export, which has then nothing to write.
+        m_recordsUnread = error.message();
+        throw;
+    }
     PersonsTable->open();
     CategoriesTable->open();
     ClientsTable->open();
@@ -263,6 +271,10 @@ QString TFilterForm::runSaveDialog(QWidget *owner, const QString &offered)
 
 void TFilterForm::ExportButtonClick()
 {
+    // An empty grid because the records could not be read is no selection: a workbook of
+    // the header alone would pass for one.
+    if (!MoneyTable->isActive())
+        throw db::DbError(u"Выборка не записана в файл: записи не удалось прочитать из базы данных. "_s + m_recordsUnread);
     const QString name = saveDialog ? saveDialog(this, m_saveFileName) : runSaveDialog(this, m_saveFileName);
     if (name.isEmpty())
         return;

@@ -76,6 +76,7 @@ private:
 
     std::unique_ptr<Ui::TFilterForm> ui;
     QString m_saveFileName = QStringLiteral("Report");
+    QString m_recordsUnread; ///< why MoneyTable could not be opened, at the last showing
 
     friend void ResetFilter();
 };

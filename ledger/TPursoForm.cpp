@@ -12,6 +12,7 @@
 #include "Localizer.h"
 #include "NavigatorButton.h"
 #include "Query.h"
+#include "RecordsCheck.h"
 #include "ServiceUnit.h"
 #include "TAboutForm.h"
 #include "TFilterForm.h"
@@ -27,6 +28,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +49,20 @@ void PutGroupSum(db::Currency &debtSum, db::Currency &otherSum, bool isDebt, db:
         otherSum = value;
 }
 
+BalanceSums readBalanceSums(db::DataSet &query)
+{
+    BalanceSums sums;
+    if (query.recordCount() >= 1) {
+        query.first();
+        PutGroupSum(sums.debt, sums.other, query.field(0).asBoolean(), query.field(1).asCurrency());
+    }
+    if (query.recordCount() > 1) {
+        query.last();
+        PutGroupSum(sums.debt, sums.other, query.field(0).asBoolean(), query.field(1).asCurrency());
+    }
+    return sums;
+}
+
 TPursoForm::TPursoForm(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , screenWidth([] { return QGuiApplication::primaryScreen()->geometry().width(); })
@@ -62,7 +79,7 @@ TPursoForm::TPursoForm(QWidget *parent)
     DatabaseCheck::verify(*MainADOConnection);
     SummaryQuery = new db::Query(this);
     SummaryQuery->setConnection(MainADOConnection);
-    SummaryQuery->setSql(QStringList{u"SELECT isDebt, sum(qMoney)"_s, u"FROM MoneyTable"_s, u"GROUP BY isDebt"_s});
+    SummaryQuery->setSql(balanceQueryLines());
     cxLocalizer1 = new Localizer(this);
 
     connectHandlers();
@@ -70,6 +87,7 @@ TPursoForm::TPursoForm(QWidget *parent)
     FormCreate();
 }
 
+// The check's thread ends before the windows and the connection go.
 TPursoForm::~TPursoForm() = default;
 
 void TPursoForm::setPictures()
@@ -110,8 +128,9 @@ void TPursoForm::FormCreate()
     InitHeight = ui->StatusText->y() + ui->StatusText->height() + 6;
     resize(InitWidth, InitHeight);
 
+    // SummaryQuery opens with the first balance line, so that the time to the login window does
+    // not grow with the records: the records check reads the first sums meanwhile.
     ensureBalanceIndex(MainADOConnection);
-    SummaryQuery->open();
 }
 
 void TPursoForm::FormShow()
@@ -137,21 +156,56 @@ void TPursoForm::applyReviewWindowRights(bool fullRights)
 void TPursoForm::UpdateBalans()
 {
     QString text = u"Вы вошли как <b>"_s + LinkLabel::escaped(shownUserName()) + u"</b><br>"_s;
-    db::Currency debtSum;
-    db::Currency otherSum;
-    SummaryQuery->requery();
-    if (SummaryQuery->recordCount() >= 1) {
-        SummaryQuery->first();
-        PutGroupSum(debtSum, otherSum, SummaryQuery->field(0).asBoolean(), SummaryQuery->field(1).asCurrency());
-    }
-    if (SummaryQuery->recordCount() > 1) {
-        SummaryQuery->last();
-        PutGroupSum(debtSum, otherSum, SummaryQuery->field(0).asBoolean(), SummaryQuery->field(1).asCurrency());
-    }
-    text += u"Баланс: <b>"_s + (debtSum + otherSum).toString() + u"</b>"_s;
-    if (debtSum.units() != 0)
-        text += u" в т.ч. сумма займов: <b>"_s + debtSum.toString() + u"</b>"_s;
+    const BalanceSums sums = balanceSums();
+    text += u"Баланс: <b>"_s + (sums.debt + sums.other).toString() + u"</b>"_s;
+    if (sums.debt.units() != 0)
+        text += u" в т.ч. сумма займов: <b>"_s + sums.debt.toString() + u"</b>"_s;
     ui->StatusText->setText(text);
+}
+
+BalanceSums TPursoForm::balanceSums()
+{
+    m_awaitingFirstBalance = false;
+    // The check's sums hold while no connection, this one included, has changed the file since
+    // the check began; they were read after that.
+    const std::optional<BalanceSums> first = std::exchange(m_firstBalance, std::nullopt);
+    if (first && MainADOConnection->version() == m_versionAtCheck)
+        return *first;
+    if (SummaryQuery->isActive())
+        SummaryQuery->requery();
+    else
+        SummaryQuery->open();
+    return readBalanceSums(*SummaryQuery);
+}
+
+// ---- The records check ----------------------------------------------------------------
+
+void TPursoForm::startRecordsCheck()
+{
+    m_recordsCheck = std::make_unique<RecordsCheck>(MainADOConnection->filePath());
+    m_versionAtCheck = MainADOConnection->version();
+    m_awaitingFirstBalance = true;
+    m_firstBalance.reset();
+    connect(m_recordsCheck.get(), &RecordsCheck::balanceRead, this, &TPursoForm::takeFirstBalance, Qt::QueuedConnection);
+    connect(m_recordsCheck.get(), &RecordsCheck::damageFound, this, &TPursoForm::recordsDamaged, Qt::QueuedConnection);
+    connect(m_recordsCheck.get(), &RecordsCheck::failed, this, &ErrorHandler::showMessage, Qt::QueuedConnection);
+    m_recordsCheck->start();
+}
+
+void TPursoForm::takeFirstBalance(qint64 debtUnits, qint64 otherUnits)
+{
+    if (m_awaitingFirstBalance)
+        m_firstBalance = BalanceSums{db::Currency::fromUnits(debtUnits), db::Currency::fromUnits(otherUnits)};
+}
+
+void TPursoForm::recordsDamaged(const QString &message)
+{
+    // From now on the connection refuses every write, as when the engine itself finds damage.
+    MainADOConnection->markDamaged();
+    if (m_shown)
+        ErrorHandler::showMessage(message);
+    else
+        Q_EMIT damagedBeforeLogin(message);
 }
 
 // The user's line keeps to the label's width, so that a long name never pushes the balance
@@ -240,6 +294,8 @@ void TPursoForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    // The main window shows only after a login.
+    m_shown = true;
     ErrorHandler::run([this] { FormShow(); });
     if (!m_centred) {
         m_centred = true;

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "Connection.h"
+#include "Currency.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Localizer;
+class RecordsCheck;
 
 namespace db {
-class Connection;
-class Currency;
+class DataSet;
 class Query;
 }
 
@@ -26,6 +30,17 @@ inline constexpr char16_t AppVersion[] = u"2.0";
 /// replacing what the sum held.
 void PutGroupSum(db::Currency &debtSum, db::Currency &otherSum, bool isDebt, db::Currency value);
 
+/// The balance line's two group sums.
+struct BalanceSums
+{
+    db::Currency debt;
+    db::Currency other;
+};
+
+/// The sums of a balance query that has just run: its first row and, when it has more, its last
+/// (the schema allows no more than two), each stored by PutGroupSum.
+BalanceSums readBalanceSums(db::DataSet &query);
+
 /// The main window: a small borderless strip that owns the program's one database connection,
 /// holds the login state, shows the balance line and opens the other windows.
 class TPursoForm : public QWidget
@@ -39,8 +54,15 @@ public:
     explicit TPursoForm(QWidget *parent = nullptr);
     ~TPursoForm() override;
 
-    /// Requeries the balance and rewrites the status line.
+    /// Requeries the balance and rewrites the status line. The first time, it takes the sums
+    /// that the records check has read meanwhile, if the file has not changed since.
     void UpdateBalans();
+
+    /// Starts the check of the records on a thread of its own (RecordsCheck); start-up does so
+    /// as the login window shows. Damage found before the main window has shown ends start-up
+    /// (damagedBeforeLogin); found after, it is shown, and the connection takes no more writes.
+    void startRecordsCheck();
+    RecordsCheck *recordsCheck() const { return m_recordsCheck.get(); }
 
     // Login state, set once by the login window.
     int UserID = 0;
@@ -71,6 +93,10 @@ public:
     void PursoLabelTopMouseMove();
     void PursoLabelTopMouseLeave();
 
+Q_SIGNALS:
+    /// The records check found the file damaged while no one had logged in yet.
+    void damagedBeforeLogin(const QString &message);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -81,9 +107,18 @@ private:
     void setPictures();
     void applyReviewWindowRights(bool fullRights);
     QString shownUserName() const;
+    BalanceSums balanceSums();
+    void takeFirstBalance(qint64 debtUnits, qint64 otherUnits);
+    void recordsDamaged(const QString &message);
 
     std::unique_ptr<Ui::TPursoForm> ui;
+    bool m_shown = false;
     bool m_centred = false;
+    std::unique_ptr<RecordsCheck> m_recordsCheck;
+    // The first balance, read by the records check while the user logged in.
+    bool m_awaitingFirstBalance = false;
+    std::optional<BalanceSums> m_firstBalance;
+    db::Connection::Version m_versionAtCheck;
 };
 
 extern TPursoForm *PursoForm;

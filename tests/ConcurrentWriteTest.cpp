@@ -2,10 +2,16 @@
 #include "Query.h"
 #include "TestDatabase.h"
 
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
 #include <unistd.h>
@@ -58,6 +64,29 @@ QStringList billNumbers(const QString &path)
     return numbers;
 }
 
+const QString Insert = u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, isDebt) VALUES (1, ?, ?, 1, 0)"_qs;
+
+int insertOne(db::Connection &connection)
+{
+    return connection.execute(Insert, {QDate(2026, 1, 1), db::Currency::fromWhole(1)});
+}
+
+/// Holds the file locked for `ms` on a thread of its own, as another program writing would.
+std::thread holdLocked(const QString &path, int ms)
+{
+    std::atomic<bool> locked = false;
+    std::thread holder([&locked, path, ms] {
+        auto connection = TestDatabase::connect(path);
+        connection->execute(u"BEGIN EXCLUSIVE"_qs);
+        locked = true;
+        QThread::msleep(ms);
+        connection->execute(u"COMMIT"_qs);
+    });
+    while (!locked)
+        QThread::msleep(1);
+    return holder;
+}
+
 } // namespace
 
 // Programs writing into one file at the same time wait for each other; none loses a row, and
@@ -71,6 +100,7 @@ private Q_SLOTS:
     void twoOpenProgramsWriteInTurn();
     void openingWaitsForTheReplacementAndTakesTheNewFile();
     void closingAnotherConnectionKeepsTheEnginesLocks();
+    void aWriteWaitingForALockShowsTheWaitCursor();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -180,5 +210,33 @@ void ConcurrentWriteTest::closingAnotherConnectionKeepsTheEnginesLocks()
     QCOMPARE(billNumbers(m_path), QStringList({u"T1"_qs, u"W0"_qs}));
 }
 
-QTEST_GUILESS_MAIN(ConcurrentWriteTest)
+// The window cannot repaint while the statement waits: the wait cursor says why, until control
+// is back in the event loop. A worker thread's wait changes no cursor.
+void ConcurrentWriteTest::aWriteWaitingForALockShowsTheWaitCursor()
+{
+    auto connection = TestDatabase::connect(m_path);
+
+    QCOMPARE(insertOne(*connection), 1);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    std::thread holder = holdLocked(m_path, 300);
+    QCOMPARE(insertOne(*connection), 1);
+    holder.join();
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
+
+    int changed = 0;
+    holder = holdLocked(m_path, 300);
+    std::thread worker([&] {
+        auto own = TestDatabase::connect(m_path);
+        changed = insertOne(*own);
+    });
+    worker.join();
+    holder.join();
+    QCOMPARE(changed, 1);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+QTEST_MAIN(ConcurrentWriteTest)
 #include "ConcurrentWriteTest.moc"

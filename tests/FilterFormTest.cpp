@@ -104,6 +104,7 @@ private Q_SLOTS:
     void headerDraggedAwayKeepsTheColumnOrder();
     void insertingIntoAGroupedViewShowsTheNewRow();
     void exportWritesTheChosenFile();
+    void exportOfRecordsNotReadWritesNothing();
     void summaryShowsTheMemoWindow();
 
 private:
@@ -972,6 +973,27 @@ void FilterFormTest::exportWritesTheChosenFile()
     QVERIFY(QFile::exists(QDir(m_ledger->folder()).filePath(u"Выборка.xls"_s)));
     button->click();
     QCOMPARE(offered, (QStringList{u"Report"_s, u"Report"_s, answer}));
+}
+
+// The records could not be read when the window was shown: the export says so, asks for no
+// file name and writes no file.
+void FilterFormTest::exportOfRecordsNotReadWritesNothing()
+{
+    m_check->execute(u"DROP TABLE MoneyTable"_s);
+    ModalAnswerer answerer;
+    showWindow();
+    QTRY_COMPARE(answerer.count(), 1);
+    bool asked = false;
+    FilterForm->saveDialog = [&](QWidget *, const QString &) {
+        asked = true;
+        return QDir(m_ledger->folder()).filePath(u"Report.xls"_s);
+    };
+    child<TitleButton>("ExportButton")->click();
+    QTRY_COMPARE(answerer.count(), 2);
+    const QString text = answerer.texts().constLast();
+    QVERIFY2(text.contains(u"записи не удалось прочитать"_s) && text.contains(u"«MoneyTable» не найдена"_s), qPrintable(text));
+    QVERIFY(!asked);
+    QVERIFY(QDir(m_ledger->folder()).entryList({u"*.xls"_s}).isEmpty());
 }
 
 void FilterFormTest::summaryShowsTheMemoWindow()

@@ -119,8 +119,12 @@ void PursoFormTest::createHandlerSetsTitleLocalizerAndQuery()
     QVERIFY(PursoForm->cxLocalizer1->isActive());
     QCOMPARE(PursoForm->cxLocalizer1->locale(), 1049);
     QCOMPARE(Localizer::text(u"cxSEditRecordDeleteQuestion"_s, u"Delete record?"_s), u"Удалить запись?"_s);
-    QVERIFY(PursoForm->SummaryQuery->isActive());
+    QCOMPARE(PursoForm->SummaryQuery->sql(), u"SELECT isDebt, sum(qMoney)\nFROM MoneyTable\nGROUP BY isDebt"_s);
+    // It opens with the first balance line, so that the start does not read the records.
+    QVERIFY(!PursoForm->SummaryQuery->isActive());
     QCOMPARE(child<LinkLabel>(u"StatusText"_s)->text(), u"StatusText"_s);
+    PursoForm->show();
+    QVERIFY(PursoForm->SummaryQuery->isActive());
 }
 
 void PursoFormTest::showAppliesRightsAndWritesTheBalance_data()
@@ -292,7 +296,6 @@ void PursoFormTest::errorInTheShowHandlerIsShownAndSkipsTheRest()
     {
         ModalAnswerer answerer;
         PursoForm = new TPursoForm;
-        QVERIFY(PursoForm->SummaryQuery->isActive());
         TestDatabase::connect(dir.filePath(u"base.money2"_s))->execute(u"DROP TABLE MoneyTable"_s);
 
         // The balance fails; the rights are applied before it.

@@ -13,6 +13,9 @@
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
 #include "TestDatabase.h"
+#include "Query.h"
+#include "RecordsCheck.h"
+#include "ServiceUnit.h"
 #include "TitleButton.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,14 +45,23 @@ private Q_SLOTS:
     void refusedLoginEndsQuietly();
     void loginShowsTheMainWindow_data();
     void loginShowsTheMainWindow();
+    void firstBalanceLineIsTheFileAtLogin_data();
+    void firstBalanceLineIsTheFileAtLogin();
     void unopenableDatabaseEndsWithCodeOne_data();
     void unopenableDatabaseEndsWithCodeOne();
+    void damageFoundAfterLoginRefusesWritesAndTheNextStart();
     void executableWithoutDatabase();
 
 private:
     static void verifyNoWindowLeft();
+    static int runWaitingAtTheLogin(ModalAnswerer &answerer, bool &loginShown);
+    int runLoggingIn(const QString &user, const QString &password, const std::function<void()> &atLogin,
+                     const std::function<void()> &atMainWindow);
     void makeBadFile(const QString &setup);
-    static void makeWithRecords(const QString &path, int count);
+    static void addRecords(const QString &path, int count);
+    static void makeWithDamagedRecords(const QString &path);
+    static void damagePage(const QString &path, qint64 page);
+    static qint64 rootPage(const QString &path, const QString &name);
     QMap<QString, QByteArray> folderSnapshot() const;
     QString databasePath() const { return m_dir->filePath(u"base.money2"_s); }
 
@@ -108,6 +121,30 @@ void StartUpTest::refusedLoginEndsQuietly()
     verifyNoWindowLeft();
 }
 
+// The program's exit code, run as by a user who logs in at once: `atLogin` runs at the login
+// window first, `atMainWindow` when the main window shows, which is then closed.
+int StartUpTest::runLoggingIn(const QString &user, const QString &password, const std::function<void()> &atLogin,
+                              const std::function<void()> &atMainWindow)
+{
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!PursoForm || !PursoForm->isVisible())
+            return;
+        watch.stop();
+        atMainWindow();
+        PursoForm->findChild<TitleButton *>(u"CloseBtn"_s)->click();
+    });
+    return StartUp::run([&](TLoginForm *login) {
+        QTimer::singleShot(0, login, [&, login] {
+            atLogin();
+            login->findChild<LookupComboBox *>(u"cxLookupComboBox1"_s)->setText(user);
+            login->findChild<QLineEdit *>(u"cxTextEdit2"_s)->setText(password);
+            login->findChild<QPushButton *>(u"GradBtn1"_s)->click();
+            watch.start(20);
+        });
+    });
+}
+
 void StartUpTest::loginShowsTheMainWindow_data()
 {
     QTest::addColumn<QString>("user");
@@ -127,23 +164,9 @@ void StartUpTest::loginShowsTheMainWindow()
     QString status;
     bool optionsVisible = !optionsShown;
     QString titleWhileLoggingIn;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (!PursoForm || !PursoForm->isVisible())
-            return;
-        watch.stop();
+    const int code = runLoggingIn(user, password, [&] { titleWhileLoggingIn = QCoreApplication::applicationName(); }, [&] {
         status = PursoForm->findChild<LinkLabel *>(u"StatusText"_s)->text();
         optionsVisible = PursoForm->findChild<TitleButton *>(u"OptionsBtn"_s)->isVisible();
-        PursoForm->findChild<TitleButton *>(u"CloseBtn"_s)->click();
-    });
-    const int code = StartUp::run([&](TLoginForm *login) {
-        titleWhileLoggingIn = QCoreApplication::applicationName();
-        QTimer::singleShot(0, login, [&, login] {
-            login->findChild<LookupComboBox *>(u"cxLookupComboBox1"_s)->setText(user);
-            login->findChild<QLineEdit *>(u"cxTextEdit2"_s)->setText(password);
-            login->findChild<QPushButton *>(u"GradBtn1"_s)->click();
-            watch.start(20);
-        });
     });
     QCOMPARE(code, 0);
     QCOMPARE(titleWhileLoggingIn, u"Purso 2.0"_s);
@@ -152,23 +175,72 @@ void StartUpTest::loginShowsTheMainWindow()
     verifyNoWindowLeft();
 }
 
+void StartUpTest::firstBalanceLineIsTheFileAtLogin_data()
+{
+    QTest::addColumn<bool>("writtenMeanwhile"); ///< by another program, after the check read the sums
+    QTest::addColumn<QString>("balance");
+    QTest::newRow("as the records check read it") << false << u"Баланс: <b>80,5</b> в т.ч. сумма займов: <b>-20</b>"_s;
+    QTest::newRow("a record added since") << true << u"Баланс: <b>85,5</b> в т.ч. сумма займов: <b>-20</b>"_s;
+}
+
+// The records check reads the first sums while the user logs in; the line shown with the main
+// window is the file's balance at that moment all the same.
+void StartUpTest::firstBalanceLineIsTheFileAtLogin()
+{
+    QFETCH(bool, writtenMeanwhile);
+    QFETCH(QString, balance);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TestDatabase::make(databasePath());
+    auto other = TestDatabase::connect(databasePath());
+    const QString insert = u"INSERT INTO MoneyTable (WhoID, Data, qMoney, CategoryID, isDebt) VALUES (1, ?, ?, 1, ?)"_s;
+    other->execute(insert, {QDate(2026, 1, 1), db::Currency::fromUnits(1005000), false});
+    other->execute(insert, {QDate(2026, 1, 2), db::Currency::fromWhole(-20), true});
+
+    QString status;
+    bool requeried = true;
+    const int code = runLoggingIn(u"Admin"_s, u"admin"_s, [&] {
+        QSignalSpy checked(PursoForm->recordsCheck(), &RecordsCheck::finished);
+        QVERIFY(checked.wait(10000));
+        if (writtenMeanwhile)
+            other->execute(insert, {QDate(2026, 1, 3), db::Currency::fromWhole(5), false});
+    }, [&] {
+        status = PursoForm->findChild<LinkLabel *>(u"StatusText"_s)->text();
+        requeried = PursoForm->SummaryQuery->isActive();
+    });
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(code, 0);
+    QCOMPARE(status, u"Вы вошли как <b>Admin</b><br>"_s + balance);
+    // The sums of the check stand unless the file changed since.
+    QCOMPARE(requeried, writtenMeanwhile);
+}
+
 void StartUpTest::unopenableDatabaseEndsWithCodeOne_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("says"); ///< part of the one error box's text
+    QTest::addColumn<bool>("loginShown"); ///< found by the records check, while the login window shows
     const QString notOurs = u"не является базой данных Purso"_s;
-    QTest::newRow("no database file") << u"missing"_s << u"Не удалось найти файл"_s;
-    QTest::newRow("a folder of that name") << u"folder"_s << u"папка"_s;
-    QTest::newRow("zero bytes") << u"empty"_s << notOurs;
-    QTest::newRow("text") << u"text"_s << notOurs;
-    QTest::newRow("random bytes") << u"random"_s << notOurs;
-    QTest::newRow("plain unencrypted database") << u"plain"_s << notOurs;
-    QTest::newRow("another key") << u"other key"_s << u"пароль базы данных неверен"_s;
-    QTest::newRow("former version") << u"former"_s << u"прежней версии Purso (1.3.2). Обновите его программой renovo"_s;
-    QTest::newRow("a table missing") << u"no Partners"_s << u"нет таблицы «Partners»"_s;
-    QTest::newRow("a column missing") << u"no Reason"_s << u"нет поля «Reason» в таблице «MoneyTable»"_s;
-    QTest::newRow("damaged page") << u"damaged"_s << u"повреждён"_s;
-    QTest::newRow("cut short") << u"truncated"_s << u"повреждён"_s;
+    const QString damaged = u"повреждён"_s;
+    QTest::newRow("no database file") << u"missing"_s << u"Не удалось найти файл"_s << false;
+    QTest::newRow("a folder of that name") << u"folder"_s << u"папка"_s << false;
+    QTest::newRow("zero bytes") << u"empty"_s << notOurs << false;
+    QTest::newRow("text") << u"text"_s << notOurs << false;
+    QTest::newRow("random bytes") << u"random"_s << notOurs << false;
+    QTest::newRow("plain unencrypted database") << u"plain"_s << notOurs << false;
+    QTest::newRow("another key") << u"other key"_s << u"пароль базы данных неверен"_s << false;
+    QTest::newRow("former version") << u"former"_s << u"прежней версии Purso (1.3.2). Обновите его программой renovo"_s << false;
+    QTest::newRow("a table missing") << u"no Partners"_s << u"нет таблицы «Partners»"_s << false;
+    QTest::newRow("a column missing") << u"no Reason"_s << u"нет поля «Reason» в таблице «MoneyTable»"_s << false;
+    // A page of each kind that start-up reads before the login window.
+    QTest::newRow("damaged sqlite_sequence") << u"page sqlite_sequence"_s << damaged << false;
+    QTest::newRow("damaged index of Clients") << u"page sqlite_autoindex_Clients_1"_s << damaged << false;
+    QTest::newRow("damaged index of Partners") << u"page sqlite_autoindex_Partners_1"_s << damaged << false;
+    QTest::newRow("damaged Settings") << u"page Settings"_s << damaged << false;
+    QTest::newRow("damaged Persons") << u"page Persons"_s << damaged << false;
+    // The records' pages, which the records check reads meanwhile.
+    QTest::newRow("damaged page among 20,000 records") << u"records"_s << damaged << true;
+    QTest::newRow("damaged balance index") << u"damaged"_s << damaged << true;
+    QTest::newRow("cut short") << u"truncated"_s << damaged << true;
 }
 
 // Makes the file of one case of unopenableDatabaseEndsWithCodeOne.
@@ -209,8 +281,14 @@ void StartUpTest::makeBadFile(const QString &setup)
             connection->execute(u"CREATE TABLE MoneyTable (ID AutoIncrement, WhoID Long, Data DateTime, qMoney Currency, "
                                 "CategoryID Long, BillNo Text(50), ClientID Long, isDebt Bit NOT NULL, PartnerID Long)"_s);
         }
+    } else if (setup.startsWith(u"page ")) {
+        TestDatabase::make(path);
+        damagePage(path, rootPage(path, setup.mid(5)));
+    } else if (setup == u"records") {
+        makeWithDamagedRecords(path);
     } else if (setup == u"damaged" || setup == u"truncated") {
-        makeWithRecords(path, 3000);
+        TestDatabase::make(path);
+        addRecords(path, 3000);
         // Packed, so that the last page is one of the balance index, which start-up reads.
         TestDatabase::connect(path)->execute(u"VACUUM"_s);
         QFile file(path);
@@ -225,9 +303,8 @@ void StartUpTest::makeBadFile(const QString &setup)
     }
 }
 
-void StartUpTest::makeWithRecords(const QString &path, int count)
+void StartUpTest::addRecords(const QString &path, int count)
 {
-    TestDatabase::make(path);
     auto connection = TestDatabase::connect(path);
     connection->execute(u"BEGIN"_s);
     for (int i = 0; i < count; ++i)
@@ -237,18 +314,62 @@ void StartUpTest::makeWithRecords(const QString &path, int count)
     connection->execute(u"COMMIT"_s);
 }
 
+// 20,000 records in pages of their own (the balance index made after them), one page in the
+// middle of them damaged.
+void StartUpTest::makeWithDamagedRecords(const QString &path)
+{
+    TestDatabase::make(path);
+    const QString index = QString::fromUtf16(BalanceIndexName);
+    TestDatabase::connect(path)->execute(u"DROP INDEX "_s + index);
+    addRecords(path, 20000);
+    auto connection = TestDatabase::connect(path);
+    const qint64 pages = TestDatabase::scalar(connection.get(), u"PRAGMA page_count"_s).toLongLong();
+    connection->execute(u"CREATE INDEX %1 ON MoneyTable (isDebt, qMoney)"_s.arg(index));
+    connection.reset();
+    damagePage(path, pages / 2);
+}
+
+// Four bytes of the page changed: the engine's check of the page with the key fails on reading it.
+void StartUpTest::damagePage(const QString &path, qint64 page)
+{
+    constexpr qint64 PageSize = 1024;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((page - 1) * PageSize + 300));
+    QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
+}
+
+qint64 StartUpTest::rootPage(const QString &path, const QString &name)
+{
+    auto connection = TestDatabase::connect(path);
+    const qint64 page = TestDatabase::scalar(connection.get(), u"SELECT rootpage FROM sqlite_master WHERE name = ?"_s, {name}).toLongLong();
+    return page;
+}
+
+// The program's exit code, run as by a user who waits at the login window: the boxes are
+// answered, the login window is left open, and closed after a few seconds (a start that is not
+// refused by then ends with code 0).
+int StartUpTest::runWaitingAtTheLogin(ModalAnswerer &answerer, bool &loginShown)
+{
+    return StartUp::run([&](TLoginForm *login) {
+        loginShown = true;
+        answerer.leaveAlone(login);
+        QTimer::singleShot(10000, login, [login] { login->close(); });
+    });
+}
+
 void StartUpTest::unopenableDatabaseEndsWithCodeOne()
 {
     QFETCH(QString, setup);
     QFETCH(QString, says);
+    QFETCH(bool, loginShown);
     makeBadFile(setup);
     const auto before = folderSnapshot();
 
     ModalAnswerer answerer;
-    bool loginShown = false;
-    const int code = StartUp::run([&](TLoginForm *) { loginShown = true; });
-    QCOMPARE(code, 1);
-    QVERIFY(!loginShown);
+    bool loginWasShown = false;
+    QCOMPARE(runWaitingAtTheLogin(answerer, loginWasShown), 1);
+    QCOMPARE(loginWasShown, loginShown);
     QCOMPARE(answerer.titles(), QStringList{u"Ошибка"_s});
     const QString text = answerer.texts().value(0);
     QVERIFY2(text.contains(says), qPrintable(text));
@@ -268,6 +389,51 @@ QMap<QString, QByteArray> StartUpTest::folderSnapshot() const
         entries.insert(entry.fileName(), entry.isDir() ? "<folder>"_ba : file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     }
     return entries;
+}
+
+// The records check finds a damaged page of the records after a user has logged in: the box says
+// so at once, the next entry is refused, and the next start is refused before anyone logs in.
+void StartUpTest::damageFoundAfterLoginRefusesWritesAndTheNextStart()
+{
+    makeWithDamagedRecords(databasePath());
+    const auto before = folderSnapshot();
+    const QString file = QFileInfo(databasePath()).absoluteFilePath();
+    {
+        ModalAnswerer answerer;
+        PursoForm = new TPursoForm;
+        InOutForm = new TInOutForm;
+        PursoForm->UserID = 1;
+        PursoForm->UserName = u"Admin"_s;
+        PursoForm->show();
+        PursoForm->startRecordsCheck();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 1, 10000);
+        QCOMPARE(answerer.titles(), QStringList{u"Purso 2.0"_s});
+        QVERIFY2(answerer.texts().constFirst().contains(u"«%1» повреждён"_s.arg(file)), qPrintable(answerer.texts().constFirst()));
+        QVERIFY(PursoForm->isVisible());
+
+        InOutForm->Tag = 1;
+        InOutForm->show();
+        InOutForm->findChild<LookupComboBox *>(u"CategoriesComboBox"_s)->setText(u"Продажи"_s);
+        QTest::keyClicks(InOutForm->findChild<QWidget *>(u"qMoneyCxCurrencyEdit"_s), u"10"_s);
+        InOutForm->findChild<QPushButton *>(u"AddBtn"_s)->click();
+        QTRY_COMPARE(answerer.count(), 2);
+        QVERIFY2(answerer.texts().constLast().contains(u"повреждён"_s), qPrintable(answerer.texts().constLast()));
+
+        delete InOutForm;
+        InOutForm = nullptr;
+        delete PursoForm;
+        PursoForm = nullptr;
+    }
+    QCOMPARE(folderSnapshot(), before);
+
+    ModalAnswerer answerer;
+    bool loginShown = false;
+    QCOMPARE(runWaitingAtTheLogin(answerer, loginShown), 1);
+    QVERIFY(loginShown);
+    QCOMPARE(answerer.titles(), QStringList{u"Ошибка"_s});
+    QVERIFY2(answerer.texts().constFirst().contains(u"«%1» повреждён"_s.arg(file)), qPrintable(answerer.texts().constFirst()));
+    verifyNoWindowLeft();
+    QCOMPARE(folderSnapshot(), before);
 }
 
 void StartUpTest::executableWithoutDatabase()

@@ -3,6 +3,7 @@
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "JetSql.h"
+#include "LockWait.h"
 #include "Sqlite.h"
 #include "Statement.h"
 
@@ -100,7 +101,7 @@ void Connection::open()
     // The engine keeps what it derived from the key; nothing readable stays here.
     wipe(m_password);
     // Set before the first read: another program may be writing at this moment.
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    LockWait::install(db);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -207,6 +208,39 @@ QByteArray Connection::rowsDigest(const QString &table, const QStringList &colum
     }
     digest.addData(pending);
     return digest.result();
+}
+
+QString Connection::quickCheck()
+{
+    Statement check(handle(), QStringLiteral("PRAGMA quick_check(1)"));
+    const QString result = check.step() ? check.value(0, FieldType::Text).toString() : QString();
+    return result == QStringLiteral("ok") ? QString() : result;
+}
+
+bool Connection::isDamaged() const
+{
+    return m_db && DamagedFiles::isNoted(m_db);
+}
+
+QString Connection::markDamaged()
+{
+    DamagedFiles::note(handle());
+    return DamagedFiles::message(m_db);
+}
+
+Connection::Version Connection::version()
+{
+    Statement dataVersion(handle(), QStringLiteral("PRAGMA data_version"));
+    dataVersion.step();
+    return {dataVersion.integer(0), sqlite3_total_changes(m_db)};
+}
+
+void Connection::stopWhen(const std::atomic<bool> *stop)
+{
+    // The engine asks every thousand steps of a statement whether to go on.
+    sqlite3_progress_handler(handle(), 1000, [](void *flag) {
+        return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
+    }, const_cast<std::atomic<bool> *>(stop));
 }
 
 int Connection::execute(const QString &statement, const QList<Value> &parameters)

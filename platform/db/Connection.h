@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 struct sqlite3;
 
 namespace db {
@@ -56,6 +58,30 @@ public:
     /// The engine's full check of the file, which reads all of it: empty when the file is
     /// sound, else the first problems found. Throws DbError when the file cannot be read.
     QString integrityCheck();
+    /// The engine's quick check: every page of the file is read and each table's and index's
+    /// structure checked, but not whether the indexes agree with their tables. Empty when the
+    /// file is sound, else the first problem found. Throws DbError when a page cannot be read.
+    QString quickCheck();
+
+    /// The file was found damaged on this connection, by the engine or by markDamaged(): the
+    /// connection takes no further write.
+    bool isDamaged() const;
+    /// Treats the file as damaged from now on, as when the engine reports it so (a check on
+    /// another connection found it); returns the message that says so, naming the file.
+    QString markDamaged();
+
+    /// Whether the file has changed since an earlier look, by this connection or any other.
+    struct Version
+    {
+        qint64 others = 0; ///< the engine's count of other connections' commits
+        qint64 own = 0;    ///< rows this connection has changed
+        friend bool operator==(const Version &, const Version &) = default;
+    };
+    Version version();
+
+    /// A statement that runs while `*stop` is set fails as interrupted; for a long read on a
+    /// worker thread that another thread may have to end. The flag must outlive the connection.
+    void stopWhen(const std::atomic<bool> *stop);
 
     /// The full path of the open file.
     QString filePath() const { return m_filePath; }

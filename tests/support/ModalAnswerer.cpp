@@ -19,10 +19,15 @@ void ModalAnswerer::clear()
     m_texts.clear();
 }
 
+void ModalAnswerer::leaveAlone(QWidget *window)
+{
+    m_leftAlone << window;
+}
+
 void ModalAnswerer::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
+    if (!modal || !modal->isVisible() || m_leftAlone.contains(modal))
         return;
     m_titles << modal->windowTitle();
     if (auto box = qobject_cast<QMessageBox *>(modal)) {

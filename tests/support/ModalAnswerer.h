@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -22,6 +24,9 @@ public:
 
     /// The text of the button to press in the next boxes ("OK", "Да", "Нет"); empty: accept.
     void setButtonText(const QString &text) { m_buttonText = text; }
+    /// Leaves a modal window to the test (a login window that should stay open), answering only
+    /// the boxes shown over it.
+    void leaveAlone(QWidget *window);
 
     QStringList titles() const { return m_titles; }
     QStringList texts() const { return m_texts; }
@@ -35,4 +40,5 @@ private:
     QStringList m_titles;
     QStringList m_texts;
     QWidget *m_lastAnswered = nullptr;
+    QList<QPointer<QWidget>> m_leftAlone;
 };
