@@ -112,6 +112,8 @@ void ConcurrentWriteTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_path = m_dir->filePath(u"base.money2"_qs);
     TestDatabase::make(m_path);
+    // A wait of an earlier test keeps its wait cursor until the event loop turns.
+    QCoreApplication::processEvents();
 }
 
 void ConcurrentWriteTest::twoWritersLoseNothing()
