@@ -6,8 +6,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -351,6 +351,15 @@ void LookupComboBoxTest::listFitsItsEntriesAndTheScreen()
     font.setPointSize(8);
     m_box->setFont(font);
     m_box->setFixedWidth(73);
+    // A caption wider than the box and every entry shows whole too.
+    focusBox();
+    m_box->showPopup();
+    QHeaderView *caption = m_box->listView()->header();
+    QVERIFY(caption->sectionSizeHint(0) > m_box->width());
+    QVERIFY(caption->sectionSize(0) >= caption->sectionSizeHint(0));
+    QVERIFY(caption->sectionSize(0) <= m_box->listView()->viewport()->width());
+    m_box->hidePopup();
+
     const QString longName = QString(48, u'Ш');
     m_connection->execute(u"INSERT INTO Persons (Person, Password, AddOnly) VALUES (?, '', 0)"_s, {longName});
     m_table->close();

@@ -43,6 +43,11 @@ LookupComboBox::LookupComboBox(QWidget *parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // The one section stretches to the list's width, but by default never below the header's
+    // default section size (100 px) or the font's widest glyph: a narrower list would cut the
+    // caption off at its right edge.
+    m_view->header()->setDefaultSectionSize(0);
+    m_view->header()->setMinimumSectionSize(0);
     // An entry still wider than the screen ends in "…".
     m_view->setTextElideMode(Qt::ElideRight);
     m_view->header()->setSectionsMovable(false);
@@ -380,13 +385,16 @@ QSize LookupComboBox::popupFrame() const
 int LookupComboBox::listWidth(int shownRows) const
 {
     const QFontMetrics metrics(m_popup->font());
-    int widest = !m_view->header()->isHidden() ? metrics.horizontalAdvance(listColumnCaption()) : 0;
+    int widest = 0;
     for (int row = 0; row < rowCount(); ++row)
         widest = qMax(widest, metrics.horizontalAdvance(listText(row)));
     const QStyle *style = m_view->style();
-    // The item delegate's text margin on each side, the view's frame and the popup's.
+    // The item delegate's text margin on each side; the caption's section has the header's own.
     const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
-    int width = widest + 2 * textMargin + popupFrame().width();
+    int column = widest + 2 * textMargin;
+    if (!m_view->header()->isHidden())
+        column = qMax(column, m_view->header()->sectionSizeHint(0));
+    int width = column + popupFrame().width();
     if (m_list->rowCount() > shownRows)
         width += style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
     return width;
