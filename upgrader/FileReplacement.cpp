@@ -1,5 +1,6 @@
 #include "FileReplacement.h"
 
+#include "FileBytes.h"
 #include "InUseLock.h"
 #include "TemporaryCopy.h"
 
@@ -23,12 +24,7 @@ QByteArray nativeName(const QString &path)
 
 bool syncFolder(const QString &path)
 {
-    const int fd = ::open(nativeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    return FileBytes::sync(QFileInfo(path).absolutePath());
 }
 
 /// 0 when `backup` now holds the bytes of `target`, else the error number (EEXIST: the name
@@ -39,20 +35,11 @@ int copyAside(const QString &target, const QString &backup)
         return 0;
     if (errno == EEXIST)
         return EEXIST;
-    QFile in(target);
-    if (!in.open(QIODevice::ReadOnly))
-        return EIO;
     const int fd = ::open(nativeName(backup).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
-    QFile out;
-    bool copied = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    while (copied && !in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        copied = !(chunk.isEmpty() && in.error() != QFileDevice::NoError) && out.write(chunk) == chunk.size();
-    }
-    copied = copied && out.flush() && ::fsync(fd) == 0 && out.setPermissions(in.permissions());
-    out.close();
+    const bool copied = FileBytes::copyInto(target, fd) && ::fsync(fd) == 0;
+    ::close(fd);
     if (!copied) {
         QFile::remove(backup);
         return EIO;

@@ -1,12 +1,13 @@
 #include "TemporaryCopy.h"
 
+#include "FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -15,39 +16,6 @@ namespace {
 constexpr char NamePrefix[] = ".base.money2.renovo-";
 // A journal beside a copy whose run was stopped belongs to that copy alone.
 constexpr char JournalSuffix[] = "-journal";
-
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
-bool copyInto(const QString &source, int fd)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 ChunkSize = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(ChunkSize);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return false;
-        if (!writeAll(fd, chunk.constData(), chunk.size()))
-            return false;
-    }
-    // The copy gets the permissions of the file it copies, as a copy by hand would, but stays
-    // writable by its owner: the ledger writes into it.
-    struct stat copied;
-    return ::fstat(in.handle(), &copied) == 0 && ::fchmod(fd, (copied.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
-}
 
 void removeWithJournal(const QString &path)
 {
@@ -67,7 +35,7 @@ TemporaryCopy::TemporaryCopy(const QString &source, const QString &folder)
     // Claimed at once, so that another run clearing leftovers leaves it alone.
     m_claim = db::InUseLock::shared(path, 0);
     // The engine has not opened the copy yet, so closing this descriptor costs no lock.
-    const bool copied = copyInto(source, fd);
+    const bool copied = FileBytes::copyInto(source, fd);
     ::close(fd);
     if (copied && m_claim.isHeld())
         m_path = path;
@@ -83,12 +51,7 @@ TemporaryCopy::~TemporaryCopy()
 
 bool TemporaryCopy::sync() const
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    return FileBytes::sync(m_path);
 }
 
 void TemporaryCopy::clearLeftovers(const QString &folder)
