@@ -1,8 +1,11 @@
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
 
@@ -40,6 +43,30 @@ QList<ButtonSpec> buttonsFor(unsigned flags)
 
 } // namespace
 
+int MessageBox::captionWidth(const QString &caption)
+{
+    // Window managers write the caption in a bold font of their own, commonly 9 to 11 points,
+    // beside the window's icon and close button; the larger size is taken.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    titleFont.setPointSize(qMax(titleFont.pointSize(), 11));
+    return QFontMetrics(titleFont).horizontalAdvance(caption) + CaptionButtonsRoom;
+}
+
+void MessageBox::widenForCaption(QMessageBox &box)
+{
+    // QMessageBox sizes itself for its text and buttons only; a spacer as wide as the caption
+    // needs raises the layout's minimum width, from which the box takes its own. Put in last,
+    // as the box rebuilds its layout when its icon or texts are set.
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = captionWidth(box.windowTitle()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(qMax(0, width), 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
 QString MessageBox::displayText(const QString &text)
 {
     QString result = text;
@@ -70,6 +97,7 @@ int MessageBox::show(QWidget *owner, const QString &text, const QString &caption
         if (specs.at(i).result == IdCancel)
             escape = buttons.at(i);
     box.setEscapeButton(escape);
+    widenForCaption(box);
 
     box.exec();
     const int index = int(buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
