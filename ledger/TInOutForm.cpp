@@ -3,6 +3,7 @@
 
 #include "DataSource.h"
 #include "ErrorHandler.h"
+#include "FormDialog.h"
 #include "MessageBox.h"
 #include "Query.h"
 #include "TPursoForm.h"
@@ -17,7 +18,8 @@ using namespace Qt::StringLiterals;
 TInOutForm *InOutForm = nullptr;
 
 TInOutForm::TInOutForm(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // A dialog to the window manager, so that it can stay above the main window (showEvent).
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::TInOutForm>())
 {
     ui->setupUi(this);
@@ -74,8 +76,10 @@ void TInOutForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // A window coming back from the task bar is not shown anew.
-    if (!event->spontaneous())
-        ErrorHandler::run([this] { FormShow(); });
+    if (event->spontaneous())
+        return;
+    FormDialog::keepAbove(this, PursoForm);
+    ErrorHandler::run([this] { FormShow(); });
 }
 
 void TInOutForm::hideEvent(QHideEvent *event)
