@@ -156,9 +156,6 @@ void TInOutForm::AddBtnClick()
     MessageBox::show(this, u"Информацмя успешно сохранена."_s, u"Всё ОК"_s, MessageBox::IconInformation);
     PursoForm->UpdateBalans();
     ClearEntryFields();
-    // The closed message box hands the keyboard back to no window when no window manager
-    // does it, so the window takes it itself for the next record.
-    activateWindow();
 }
 
 void ClearEntryFields()

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -67,6 +69,21 @@ void MessageBox::widenForCaption(QMessageBox &box)
                   1, grid->columnCount());
 }
 
+void MessageBox::giveKeyboardBack(QWidget *window)
+{
+    // Without a window manager the keyboard would go to no window when the box goes. xfwm4
+    // hands it to the main window instead, a moment later: that one move is taken back.
+    window->activateWindow();
+    auto *watcher = new QObject(window);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watcher, [window, watcher](QWindow *focused) {
+        if (!focused || focused == window->windowHandle())
+            return;
+        window->activateWindow();
+        watcher->deleteLater();
+    });
+    QTimer::singleShot(KeyboardSettleMs, watcher, &QObject::deleteLater);
+}
+
 QString MessageBox::displayText(const QString &text)
 {
     QString result = text;
@@ -100,6 +117,8 @@ int MessageBox::show(QWidget *owner, const QString &text, const QString &caption
     widenForCaption(box);
 
     box.exec();
+    if (parent && parent->isVisible())
+        giveKeyboardBack(parent);
     const int index = int(buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     return specs.at(index >= 0 ? index : int(buttons.indexOf(escape))).result;
 }

@@ -34,7 +34,7 @@ public:
     enum Result { IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7 };
 
     /// Shows the box modally over `owner`'s window (the active window when `owner` is null)
-    /// and returns the button pressed.
+    /// and returns the button pressed. That window is active again afterwards.
     static int show(QWidget *owner, const QString &text, const QString &caption, unsigned flags);
 
     /// `text` with each carriage return, alone or before a line feed, as one "\n".
@@ -48,4 +48,7 @@ public:
 
 private:
     static void widenForCaption(QMessageBox &box);
+    static void giveKeyboardBack(QWidget *window);
+    /// How long after a box another window's taking the keyboard counts as the window manager's.
+    static constexpr int KeyboardSettleMs = 300;
 };
