@@ -146,22 +146,23 @@ text_width() {
     convert -density 96 -font "$file" -pointsize "$3" label:"$1" -format '%w' info:
 }
 
-# The Debian defaults of each window manager's title font, and what its title bar puts beside
-# the caption of a box that can only be closed (icon, close button and their margins).
+# The Debian defaults of each window manager's title font and theme: the font, and what the
+# title bar of a box puts beside its caption (window icon, buttons, margins), as measured on
+# their screenshots: openbox shows the icon and three buttons, xfwm4 the icon and two, metacity
+# centres the caption clear of its close button.
 title_font() {
     case "$1" in
-        openbox) echo "Sans:bold 8" ;;
-        metacity) echo "Cantarell:bold 11" ;;
-        xfwm4) echo "Sans:bold 9" ;;
+        openbox) echo "Sans:bold 8 90" ;;
+        metacity) echo "Cantarell:bold 11 64" ;;
+        xfwm4) echo "Sans:bold 9 80" ;;
     esac
 }
-TitleFurniture=64
 
 check_box_width() {
-    local box="$1" caption="$2" font points x y w h needed
-    read -r font points <<<"$(title_font "$wm")"
+    local box="$1" caption="$2" font points furniture x y w h needed
+    read -r font points furniture <<<"$(title_font "$wm")"
     read -r x y w h < <(geometry "$box")
-    needed=$(($(text_width "$caption" "$font" "$points") + TitleFurniture))
+    needed=$(($(text_width "$caption" "$font" "$points") + furniture))
     check "box \"$caption\" is $w wide, its caption needs $needed" "$([ "$w" -ge "$needed" ] && echo yes || echo no)"
 }
 
