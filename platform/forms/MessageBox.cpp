@@ -76,7 +76,9 @@ void MessageBox::giveKeyboardBack(QWidget *window)
     window->activateWindow();
     auto *watcher = new QObject(window);
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watcher, [window, watcher](QWindow *focused) {
-        if (!focused || focused == window->windowHandle())
+        // Another box, or a list dropped down, has come up since: it keeps the keyboard.
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!focused || focused == window->windowHandle() || focused->type() == Qt::Popup || (modal && modal != window))
             return;
         window->activateWindow();
         watcher->deleteLater();
