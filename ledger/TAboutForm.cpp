@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QShowEvent>
 #include <QUrl>
 
 #include <utility>
@@ -148,17 +147,20 @@ void TAboutForm::openAddress(const QString &address)
         QDesktopServices::openUrl(QUrl(address)); // a missing browser or mail program is not our error
 }
 
-void TAboutForm::showEvent(QShowEvent *event)
+void TAboutForm::setVisible(bool visible)
 {
-    if (!event->spontaneous()) {
+    // The show handler fits the width, and the first showing centres the window, before the
+    // window system maps it: a window moved while it is being mapped may stand elsewhere than
+    // Qt believes, under some window managers. Having been moved, the dialog no longer
+    // centres itself over its parent.
+    if (visible && !isVisible()) {
         PageControlChange();
         if (!m_placed) {
             centreOnDesktop();
             m_placed = true;
         }
     }
-    // Having been moved, the dialog no longer centres itself over its parent.
-    FormDialog::showEvent(event);
+    FormDialog::setVisible(visible);
 }
 
 void TAboutForm::resizeEvent(QResizeEvent *event)

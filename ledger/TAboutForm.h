@@ -41,8 +41,9 @@ public:
     QWidget *AlsoTabSheet = nullptr;
     QWidget *HelpTabSheet = nullptr;
 
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "DateText.h"
 #include "DbError.h"
 #include "ErrorHandler.h"
+#include "FormDialog.h"
 #include "GridExcelExport.h"
 #include "NavigatorButton.h"
 #include "ReviewTotals.h"
@@ -31,7 +32,8 @@ constexpr int NavigatorHeight = 25;
 } // namespace
 
 TFilterForm::TFilterForm(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // A dialog to the window manager, so that it can stay above the main window (showEvent).
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::TFilterForm>())
 {
     ui->setupUi(this);
@@ -124,8 +126,10 @@ void TFilterForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // A window coming back from the task bar is not shown anew.
-    if (!event->spontaneous())
-        ErrorHandler::run([this] { FormShow(); });
+    if (event->spontaneous())
+        return;
+    FormDialog::keepAbove(this, PursoForm);
+    ErrorHandler::run([this] { FormShow(); });
 }
 
 void TFilterForm::hideEvent(QHideEvent *event)

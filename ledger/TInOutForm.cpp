@@ -3,6 +3,7 @@
 
 #include "DataSource.h"
 #include "ErrorHandler.h"
+#include "FormDialog.h"
 #include "MessageBox.h"
 #include "Query.h"
 #include "TPursoForm.h"
@@ -17,7 +18,8 @@ using namespace Qt::StringLiterals;
 TInOutForm *InOutForm = nullptr;
 
 TInOutForm::TInOutForm(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // A dialog to the window manager, so that it can stay above the main window (showEvent).
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , ui(std::make_unique<Ui::TInOutForm>())
 {
     ui->setupUi(this);
@@ -74,8 +76,10 @@ void TInOutForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // A window coming back from the task bar is not shown anew.
-    if (!event->spontaneous())
-        ErrorHandler::run([this] { FormShow(); });
+    if (event->spontaneous())
+        return;
+    FormDialog::keepAbove(this, PursoForm);
+    ErrorHandler::run([this] { FormShow(); });
 }
 
 void TInOutForm::hideEvent(QHideEvent *event)
@@ -152,9 +156,6 @@ void TInOutForm::AddBtnClick()
     MessageBox::show(this, u"Информацмя успешно сохранена."_s, u"Всё ОК"_s, MessageBox::IconInformation);
     PursoForm->UpdateBalans();
     ClearEntryFields();
-    // The closed message box hands the keyboard back to no window when no window manager
-    // does it, so the window takes it itself for the next record.
-    activateWindow();
 }
 
 void ClearEntryFields()

@@ -270,6 +270,8 @@ void TPursoForm::IncomeOutcomeBtnClick(QObject *sender)
         InOutForm->IsDebtLabel->setText(u"Это даём в долг"_s);
     }
     InOutForm->Tag = tag;
+    // Window managers show the title label's text as the window's title.
+    InOutForm->setWindowTitle(InOutForm->InOutTitleLabel->text());
     InOutForm->show();
     InOutForm->raise();
     InOutForm->activateWindow();
@@ -289,6 +291,17 @@ void TPursoForm::FilterBtnClick()
 
 // ---- Window ---------------------------------------------------------------------------
 
+void TPursoForm::setVisible(bool visible)
+{
+    // Centred before the window system first maps the window: a window moved while it is
+    // being mapped may stand elsewhere than Qt believes, under some window managers.
+    if (visible && !m_centred) {
+        m_centred = true;
+        FormDialog::centreOnScreen(this, QGuiApplication::primaryScreen());
+    }
+    QWidget::setVisible(visible);
+}
+
 void TPursoForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -297,10 +310,6 @@ void TPursoForm::showEvent(QShowEvent *event)
     // The main window shows only after a login.
     m_shown = true;
     ErrorHandler::run([this] { FormShow(); });
-    if (!m_centred) {
-        m_centred = true;
-        FormDialog::centreOnScreen(this, QGuiApplication::primaryScreen());
-    }
 }
 
 void TPursoForm::resizeEvent(QResizeEvent *event)

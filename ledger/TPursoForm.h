@@ -93,6 +93,8 @@ public:
     void PursoLabelTopMouseMove();
     void PursoLabelTopMouseLeave();
 
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     /// The records check found the file damaged while no one had logged in yet.
     void damagedBeforeLogin(const QString &message);

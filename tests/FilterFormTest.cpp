@@ -20,6 +20,7 @@
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
 #include "Table.h"
+#include "TestDatabase.h"
 #include "TitleButton.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QStyleOptionFrame>
 #include <QTableView>
@@ -103,6 +105,7 @@ private Q_SLOTS:
     void headerDraggedAwayKeepsTheColumnOrder_data();
     void headerDraggedAwayKeepsTheColumnOrder();
     void insertingIntoAGroupedViewShowsTheNewRow();
+    void navigatorHandsTheKeysToTheGrid();
     void exportWritesTheChosenFile();
     void exportOfRecordsNotReadWritesNothing();
     void summaryShowsTheMemoWindow();
@@ -953,6 +956,25 @@ void FilterFormTest::insertingIntoAGroupedViewShowsTheNewRow()
     QTableView *view = grid()->view();
     QVERIFY(view->currentIndex().isValid());
     QCOMPARE(grid()->recordRow(view->currentIndex()), FilterForm->MoneyTable->recNo());
+}
+
+// The keys typed after the navigator's "+" fill the new record, not the filter box that had
+// the focus.
+void FilterFormTest::navigatorHandsTheKeysToTheGrid()
+{
+    showWindow();
+    QCOMPARE(QApplication::focusWidget(), lookup("cxLookupComboBox2"));
+    QTest::mouseClick(FilterForm->cxDBNavigator1->button(DbNavigator::Insert)->widget(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), grid()->view());
+    QCOMPARE(grid()->view()->currentIndex().column(), grid()->columnIndex(u"FiltercxGridDBTableView1DB_BillNo"_s));
+    for (const QChar letter : u"Q1"_s)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    QTest::mouseClick(FilterForm->cxDBNavigator1->button(DbNavigator::Post)->widget(), Qt::LeftButton);
+
+    QCOMPARE(TestDatabase::scalar(m_check.get(), u"SELECT COUNT(*) FROM MoneyTable WHERE BillNo = ?"_s, {u"Q1"_s}), u"1"_s);
+    QCOMPARE(lookup("cxLookupComboBox2")->lineEdit()->text(), QString());
+    QCOMPARE(FilterForm->MoneyTable->filter(), QString());
+    QCOMPARE(QApplication::focusWidget(), grid()->view());
 }
 
 void FilterFormTest::exportWritesTheChosenFile()

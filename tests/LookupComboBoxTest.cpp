@@ -60,6 +60,7 @@ private Q_SLOTS:
     void headerCaption();
     void listFitsItsEntriesAndTheScreen();
     void focusColour();
+    void closedBoxShowsTheBeginning();
     void listModelIsSound();
 
 private:
@@ -428,6 +429,34 @@ void LookupComboBoxTest::listModelIsSound()
     m_table->setFiltered(false);
     m_table->close();
     m_table->open();
+}
+
+// Out of the focus a name too long for the box shows from its beginning, cut with "…"; in the
+// focus it is whole again, for editing.
+void LookupComboBoxTest::closedBoxShowsTheBeginning()
+{
+    const QString name = u"ООО «Ромашка и партнёры», г. Санкт-Петербург"_s;
+    m_connection->execute(u"INSERT INTO Persons (Person, Password, AddOnly) VALUES (?, '', 0)"_s, {name});
+    m_table->close();
+    m_table->open();
+    m_window->show();
+    m_box->setFixedWidth(129);
+    QTRY_COMPARE(m_box->width(), 129);
+
+    m_box->setText(name);
+    QCOMPARE(m_box->text(), name);
+    const QString shown = m_box->lineEdit()->text();
+    QVERIFY2(shown.endsWith(u'…') && name.startsWith(shown.chopped(1)), qPrintable(shown));
+    QCOMPARE(m_box->lineEdit()->cursorPosition(), 0);
+
+    focusBox();
+    QCOMPARE(m_box->lineEdit()->text(), name);
+    m_other->setFocus();
+    QCOMPARE(m_box->lineEdit()->text(), shown);
+    QCOMPARE(m_box->text(), name);
+
+    m_box->setFixedWidth(600);
+    QTRY_COMPARE(m_box->lineEdit()->text(), name);
 }
 
 QTEST_MAIN(LookupComboBoxTest)

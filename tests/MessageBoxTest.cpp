@@ -22,6 +22,7 @@ struct Seen
     QStringList buttons;
     QWidget *parentWindow = nullptr;
     Qt::WindowModality modality = Qt::NonModal;
+    int width = 0;
 };
 
 /// Shows a box and, once it is up, notes it and presses the button with `press` (Escape if empty).
@@ -37,7 +38,7 @@ Seen showAndAnswer(QWidget *owner, const QString &text, const QString &caption, 
             return;
         timer.stop();
         seen = {box->windowTitle(), box->text(), box->property("originalText").toString(),
-                box->icon(), {}, box->parentWidget(), box->windowModality()};
+                box->icon(), {}, box->parentWidget(), box->windowModality(), box->width()};
         QAbstractButton *toPress = nullptr;
         for (QAbstractButton *button : box->buttons()) {
             seen.buttons << button->text();
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void buttonsAndResults_data();
     void buttonsAndResults();
     void sharedAnswererSeesTheBox();
+    void wideEnoughForItsCaption_data();
+    void wideEnoughForItsCaption();
 };
 
 void MessageBoxTest::iconFollowsFlags_data()
@@ -165,6 +168,28 @@ void MessageBoxTest::sharedAnswererSeesTheBox()
     QCOMPARE(MessageBox::show(nullptr, u"Запись добавлена"_s, u"Всё ОК"_s, 0x40), 1);
     QCOMPARE(answerer.titles(), QStringList{u"Всё ОК"_s});
     QCOMPARE(answerer.texts(), QStringList{u"Запись добавлена"_s});
+}
+
+void MessageBoxTest::wideEnoughForItsCaption_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("short text") << u"Укажите категорию!"_s << u"Внимание"_s;
+    QTest::newRow("question") << u"Удалить запись?"_s << u"Подтверждение"_s;
+    QTest::newRow("long caption") << u"Обновление успешно завершено."_s << u"Обновитель базы Purso 1.3.2 до Purso 2.0"_s;
+}
+
+// Window managers write the caption in a larger bold font than the box's own, beside their
+// buttons: the box leaves room for that, whatever its text needs.
+void MessageBoxTest::wideEnoughForItsCaption()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    int result = 0;
+    const Seen seen = showAndAnswer(nullptr, text, caption, MessageBox::IconWarning, u"OK"_s, &result);
+    QCOMPARE(seen.title, caption);
+    QVERIFY2(seen.width >= MessageBox::captionWidth(caption),
+             qPrintable(u"%1 wide for %2"_s.arg(seen.width).arg(MessageBox::captionWidth(caption))));
 }
 
 QTEST_MAIN(MessageBoxTest)

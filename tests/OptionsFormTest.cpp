@@ -58,6 +58,8 @@ private Q_SLOTS:
     void closingGivesCancel();
     void rowBeingEditedIsSavedOnClose();
     void longNameIsEditedInsideItsCell();
+    void navigatorHandsTheKeysToItsOwnGrid_data();
+    void navigatorHandsTheKeysToItsOwnGrid();
 
 private:
     template <typename T>
@@ -365,6 +367,46 @@ void OptionsFormTest::longNameIsEditedInsideItsCell()
     editor->grab(); // the editor scrolls its text as it paints
     QVERIFY(editor->cursorPositionAt(QPoint(2, editor->height() / 2)) > 0);
     QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+void OptionsFormTest::navigatorHandsTheKeysToItsOwnGrid_data()
+{
+    QTest::addColumn<QString>("navigator");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("clients") << u"cxDBNavigator4"_s << u"ClientsCxGrid"_s << u"SELECT COUNT(*) FROM Clients WHERE Name = ?"_s;
+    QTest::newRow("partners") << u"cxDBNavigator3"_s << u"PartnersCxGrid"_s << u"SELECT COUNT(*) FROM Partners WHERE Name = ?"_s;
+    QTest::newRow("categories") << u"cxDBNavigator2"_s << u"cxGrid2"_s << u"SELECT COUNT(*) FROM Categories WHERE Category = ?"_s;
+}
+
+// The keys typed after a navigator's "+" go into the new row of that navigator's grid, not into
+// the grid that had the focus before (the users grid, whose focused user would be renamed).
+void OptionsFormTest::navigatorHandsTheKeysToItsOwnGrid()
+{
+    QFETCH(QString, navigator);
+    QFETCH(QString, grid);
+    QFETCH(QString, query);
+    const QString users = TestDatabase::scalar(m_check.get(), u"SELECT COUNT(*) FROM Persons"_s);
+    showForm();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    focusUser(0);
+    child<DataGrid>("cxGrid1")->view()->setFocus();
+
+    auto *buttons = m_form->findChild<DbNavigator *>(navigator);
+    QTest::mouseClick(buttons->button(DbNavigator::Insert)->widget(), Qt::LeftButton);
+    QTableView *view = m_form->findChild<DataGrid *>(grid)->view();
+    QCOMPARE(QApplication::focusWidget(), view);
+    QVERIFY(view->currentIndex().flags() & Qt::ItemIsEditable);
+    const QString typed = u"Client One"_s;
+    for (const QChar letter : typed)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    QTest::mouseClick(buttons->button(DbNavigator::Post)->widget(), Qt::LeftButton);
+
+    QCOMPARE(TestDatabase::scalar(m_check.get(), query, {typed}), u"1"_s);
+    QCOMPARE(TestDatabase::scalar(m_check.get(), u"SELECT COUNT(*) FROM Persons"_s), users);
+    QCOMPARE(TestDatabase::scalar(m_check.get(), u"SELECT Person FROM Persons WHERE PersonID = 1"_s), u"Admin"_s);
+    QCOMPARE(QApplication::focusWidget(), view);
 }
 
 QTEST_MAIN(OptionsFormTest)

@@ -185,11 +185,36 @@ void LookupComboBox::setChoice(const db::Value &key, const QString &text)
     const bool differs = !(m_key == key) || m_text != text;
     m_key = key;
     m_text = key.isNull() ? QString() : text;
-    if (lineEdit()->text() != m_text)
-        lineEdit()->setText(m_text);
+    showChoice();
     m_list->setPrefix({});
     if (differs)
         Q_EMIT changed();
+}
+
+bool LookupComboBox::isBeingEdited() const
+{
+    return hasFocus() || isPopupVisible();
+}
+
+/// The chosen text from its beginning, ending in "…" where the box is too narrow for it.
+QString LookupComboBox::elidedText() const
+{
+    const QLineEdit *line = lineEdit();
+    const QMargins margins = line->textMargins();
+    // QLineEdit keeps two pixels clear on each side of its text.
+    const int room = line->contentsRect().width() - margins.left() - margins.right() - 4;
+    return line->fontMetrics().elidedText(m_text, Qt::ElideRight, room);
+}
+
+/// Shows the choice: whole while the user works in the box, otherwise from its beginning.
+void LookupComboBox::showChoice()
+{
+    const bool edited = isBeingEdited();
+    const QString shown = edited ? m_text : elidedText();
+    if (lineEdit()->text() != shown)
+        lineEdit()->setText(shown);
+    if (!edited)
+        lineEdit()->setCursorPosition(0);
 }
 
 void LookupComboBox::commitTypedText()
@@ -206,7 +231,7 @@ void LookupComboBox::commitTypedText()
     if (row >= 0)
         chooseRow(row);
     else
-        lineEdit()->setText(m_text);
+        showChoice();
 }
 
 void LookupComboBox::onTextEdited(const QString &text)
@@ -290,12 +315,30 @@ void LookupComboBox::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void LookupComboBox::focusInEvent(QFocusEvent *event)
+{
+    // A text cut for showing is made whole again; one being typed stays as it is.
+    if (lineEdit()->text() != m_text && lineEdit()->text() == elidedText())
+        lineEdit()->setText(m_text);
+    QComboBox::focusInEvent(event);
+}
+
 void LookupComboBox::focusOutEvent(QFocusEvent *event)
 {
     // Opening the drop-down takes the focus only for a moment.
-    if (event->reason() != Qt::PopupFocusReason && !isPopupVisible())
+    const bool leaving = event->reason() != Qt::PopupFocusReason && !isPopupVisible();
+    if (leaving)
         commitTypedText();
     QComboBox::focusOutEvent(event);
+    if (leaving)
+        showChoice();
+}
+
+void LookupComboBox::resizeEvent(QResizeEvent *event)
+{
+    QComboBox::resizeEvent(event);
+    if (!isBeingEdited())
+        showChoice();
 }
 
 bool LookupComboBox::eventFilter(QObject *watched, QEvent *event)

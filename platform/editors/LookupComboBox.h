@@ -23,7 +23,8 @@ class DataSource;
 /// the previous or next row; F4 and Alt+Down open the list. The list follows the data set's
 /// rows as it opens, closes and filters. The list shows in the box's font, as wide as its widest
 /// entry (never narrower than the box, never wider than the screen, opened to the left where it
-/// would leave the screen on the right). Set `styleFocusedColor` as on any other box.
+/// would leave the screen on the right). Out of the focus the box shows its text from the
+/// beginning, cut with "…" where it is too long. Set `styleFocusedColor` as on any other box.
 ///
 ///     box->setListSource(personsSource);
 ///     box->setKeyFieldNames(u"PersonID"_s);
@@ -79,7 +80,9 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -90,6 +93,9 @@ private:
     int chosenRow() const;
     void chooseRow(int row);
     void setChoice(const db::Value &key, const QString &text);
+    bool isBeingEdited() const;
+    QString elidedText() const;
+    void showChoice();
     void commitTypedText();
     void onTextEdited(const QString &text);
     void onListReset();

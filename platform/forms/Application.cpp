@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ButtonKeys.h"
 #include "DesignedFonts.h"
 #include "ErrorHandler.h"
 
@@ -8,6 +9,7 @@ Application::Application(int &argc, char **argv)
 {
     DesignedFonts::registerMissing();
     setStyle(new DesignedFontStyle);
+    ButtonKeys::install(this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

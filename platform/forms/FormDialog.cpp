@@ -1,8 +1,10 @@
 #include "FormDialog.h"
 
-#include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 
 FormDialog::FormDialog(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
@@ -24,16 +26,29 @@ void FormDialog::centreOnScreen(QWidget *window, const QScreen *screen)
     window->move(area.x() + (area.width() - window->width()) / 2, area.y() + (area.height() - window->height()) / 2);
 }
 
+void FormDialog::keepAbove(QWidget *window, const QWidget *owner)
+{
+    QWindow *handle = window->windowHandle();
+    const QWidget *ownerWindow = owner ? owner->window() : nullptr;
+    if (!handle || !ownerWindow || ownerWindow == window || !ownerWindow->windowHandle())
+        return;
+    handle->setTransientParent(ownerWindow->windowHandle());
+}
+
+void FormDialog::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        keepAbove(this, QApplication::activeWindow());
+    QDialog::showEvent(event);
+}
+
 void FormDialog::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
+    // Neither key chooses a button here; a focused button takes Enter itself (ButtonKeys).
     case Qt::Key_Escape:
-        event->accept();
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()))
-            button->click();
         event->accept();
         return;
     default:

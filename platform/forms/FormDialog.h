@@ -6,7 +6,7 @@ class QScreen;
 
 /// A modally shown window of the program's forms. Its buttons are neither default nor cancel
 /// buttons: Escape does nothing, and Enter presses only the button that has the focus (as the
-/// space bar does).
+/// space bar does; see ButtonKeys).
 class FormDialog : public QDialog
 {
     Q_OBJECT
@@ -20,6 +20,13 @@ public:
     /// Moves `window` to the exact centre of the screen's available area (none: stays put).
     static void centreOnScreen(QWidget *window, const QScreen *screen);
 
+    /// Makes the window manager keep the top-level `window` above `owner` and group the two
+    /// (the window becomes transient for its owner). Call it as the window is shown, from its
+    /// showEvent(); it takes effect for windows of the dialog type.
+    static void keepAbove(QWidget *window, const QWidget *owner);
+
 protected:
+    /// The window is kept above the window that was active when it was opened.
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 };

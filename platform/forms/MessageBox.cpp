@@ -1,8 +1,13 @@
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -40,6 +45,47 @@ QList<ButtonSpec> buttonsFor(unsigned flags)
 
 } // namespace
 
+int MessageBox::captionWidth(const QString &caption)
+{
+    // Window managers write the caption in a bold font of their own, commonly 9 to 11 points,
+    // beside the window's icon and close button; the larger size is taken.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    titleFont.setPointSize(qMax(titleFont.pointSize(), 11));
+    return QFontMetrics(titleFont).horizontalAdvance(caption) + CaptionButtonsRoom;
+}
+
+void MessageBox::widenForCaption(QMessageBox &box)
+{
+    // QMessageBox sizes itself for its text and buttons only; a spacer as wide as the caption
+    // needs raises the layout's minimum width, from which the box takes its own. Put in last,
+    // as the box rebuilds its layout when its icon or texts are set.
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = captionWidth(box.windowTitle()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(qMax(0, width), 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+void MessageBox::giveKeyboardBack(QWidget *window)
+{
+    // Without a window manager the keyboard would go to no window when the box goes. xfwm4
+    // hands it to the main window instead, a moment later: that one move is taken back.
+    window->activateWindow();
+    auto *watcher = new QObject(window);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watcher, [window, watcher](QWindow *focused) {
+        // Another box, or a list dropped down, has come up since: it keeps the keyboard.
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!focused || focused == window->windowHandle() || focused->type() == Qt::Popup || (modal && modal != window))
+            return;
+        window->activateWindow();
+        watcher->deleteLater();
+    });
+    QTimer::singleShot(KeyboardSettleMs, watcher, &QObject::deleteLater);
+}
+
 QString MessageBox::displayText(const QString &text)
 {
     QString result = text;
@@ -70,8 +116,11 @@ int MessageBox::show(QWidget *owner, const QString &text, const QString &caption
         if (specs.at(i).result == IdCancel)
             escape = buttons.at(i);
     box.setEscapeButton(escape);
+    widenForCaption(box);
 
     box.exec();
+    if (parent && parent->isVisible())
+        giveKeyboardBack(parent);
     const int index = int(buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     return specs.at(index >= 0 ? index : int(buttons.indexOf(escape))).result;
 }

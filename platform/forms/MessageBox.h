@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 /// The program's modal message box, with the flag values of the system message box that the
@@ -15,6 +16,8 @@ class QWidget;
 /// Line breaks: a carriage return, alone or before a line feed, starts a new line. The box's
 /// QMessageBox::text() holds the text with those breaks as "\n"; the dynamic property
 /// "originalText" of the box keeps the text exactly as given.
+///
+/// The box is at least as wide as a window manager needs to show its caption whole.
 class MessageBox
 {
 public:
@@ -31,9 +34,21 @@ public:
     enum Result { IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7 };
 
     /// Shows the box modally over `owner`'s window (the active window when `owner` is null)
-    /// and returns the button pressed.
+    /// and returns the button pressed. That window is active again afterwards.
     static int show(QWidget *owner, const QString &text, const QString &caption, unsigned flags);
 
     /// `text` with each carriage return, alone or before a line feed, as one "\n".
     static QString displayText(const QString &text);
+
+    /// The outer width that a window's title bar needs for `caption` whole: the caption in a
+    /// large bold title font, and CaptionButtonsRoom for the icon, the close button and the
+    /// bar's margins.
+    static int captionWidth(const QString &caption);
+    static constexpr int CaptionButtonsRoom = 100;
+
+private:
+    static void widenForCaption(QMessageBox &box);
+    static void giveKeyboardBack(QWidget *window);
+    /// How long after a box another window's taking the keyboard counts as the window manager's.
+    static constexpr int KeyboardSettleMs = 300;
 };

@@ -327,6 +327,30 @@ int DataGrid::focusColumn() const
     return 0;
 }
 
+int DataGrid::firstEditableColumn(int row) const
+{
+    const QHeaderView *header = m_view->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column) && (viewIndex(row, column).flags() & Qt::ItemIsEditable))
+            return column;
+    }
+    return -1;
+}
+
+void DataGrid::focusCurrentRecord(bool firstEditableCell)
+{
+    followDataSet(true);
+    const db::DataSet *data = dataSet();
+    const int column = firstEditableCell && data && data->recNo() >= 0 ? firstEditableColumn(data->recNo()) : -1;
+    if (column >= 0) {
+        const QScopedValueRollback following(m_following, true);
+        m_view->selectionModel()->setCurrentIndex(viewIndex(data->recNo(), column),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
 void DataGrid::followDataSet(bool reveal)
 {
     const db::DataSet *data = dataSet();

@@ -125,6 +125,10 @@ public:
     /// The view index that shows column `column` of data set row `row`.
     QModelIndex viewIndex(int row, int column) const;
 
+    /// Gives the keyboard focus to the cell of the current record (a navigator's button does
+    /// after it acted); with `firstEditableCell`, to the record's first cell that typing edits.
+    void focusCurrentRecord(bool firstEditableCell = false);
+
     /// Adds a record at the focused row when inserting is allowed.
     void insertRecord();
     /// Asks, then deletes the focused record, when deleting is allowed.
@@ -156,6 +160,7 @@ private:
     bool handleKey(QKeyEvent *event);
     void handleMouse(QEvent *event);
     int focusColumn() const;
+    int firstEditableColumn(int row) const;
     db::DataSet *dataSet() const;
 
     GridTableView *m_view = nullptr;

@@ -1,5 +1,6 @@
 #include "DbNavigator.h"
 
+#include "DataGrid.h"
 #include "DataSource.h"
 #include "DeleteQuestion.h"
 #include "ErrorHandler.h"
@@ -129,7 +130,12 @@ DbNavigator::DbNavigator(QWidget *parent)
         auto *button = new NavigatorButton(i, widget, this);
         button->setVisible(shownByDefault(i));
         connect(button, &NavigatorButton::settingsChanged, this, &DbNavigator::updateButtons);
-        connect(widget, &QToolButton::clicked, this, ErrorHandler::guard([this, i] { act(i); }));
+        connect(widget, &QToolButton::clicked, this, ErrorHandler::guard([this, i] {
+            // The grid takes the keys next, also when the action failed.
+            ErrorHandler::run([this, i] { act(i); });
+            if (DataGrid *target = grid())
+                target->focusCurrentRecord(i == Insert || i == Append);
+        }));
         layout->addWidget(widget);
         m_buttons << button;
     }
@@ -242,6 +248,17 @@ void DbNavigator::act(int index)
     case Refresh: data->refresh(); break;
     default: break;
     }
+}
+
+DataGrid *DbNavigator::grid() const
+{
+    if (!m_source)
+        return nullptr;
+    const QList<DataGrid *> grids = window()->findChildren<DataGrid *>();
+    for (DataGrid *candidate : grids)
+        if (candidate->dataSource() == m_source && candidate->isVisible())
+            return candidate;
+    return nullptr;
 }
 
 void DbNavigator::changeEvent(QEvent *event)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class DataGrid;
 class NavigatorButton;
 
 /// A row of small flat buttons that act on the data set behind a data source (the role of a
@@ -18,6 +19,9 @@ class NavigatorButton;
 /// set's state allows the action: Insert while the data set is open and browsing, Delete while
 /// there is a current record, Post and Cancel while a record is edited or inserted, Refresh
 /// while it is open. Delete asks first (`confirmDelete`). Hints come from the localiser.
+/// The buttons take no focus: once a button has acted, the keyboard focus goes to the window's
+/// grid on the same data source, on the record acted on (after Insert, on the new record's
+/// first editable cell), so that typing never lands in another grid.
 ///
 ///     navigator->setDataSource(moneySource);
 ///     navigator->button(DbNavigator::Delete)->setEnabled(false);   // stays off
@@ -56,6 +60,7 @@ protected:
 
 private:
     void act(int index);
+    DataGrid *grid() const;
     void updateButtons();
     void updateHints();
     bool stateAllows(int index) const;

@@ -244,10 +244,30 @@ QRect GridDelegate::checkRect(const QStyleOptionViewItem &option)
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (!isCheckCell(index)) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
+    // The style's own focus frame shows only after a key moved the focus, and not on every
+    // style; ours always marks the cell that typing goes to.
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~QStyle::State_HasFocus;
+    if (isCheckCell(index))
+        paintCheckCell(painter, plain, index);
+    else
+        QStyledItemDelegate::paint(painter, plain, index);
+    if (option.state & QStyle::State_HasFocus)
+        paintFocusFrame(painter, option);
+}
+
+void GridDelegate::paintFocusFrame(QPainter *painter, const QStyleOptionViewItem &option)
+{
+    const QPalette::ColorRole role = option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+    painter->save();
+    painter->setPen(QPen(option.palette.color(QPalette::Active, role), 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+    painter->restore();
+}
+
+void GridDelegate::paintCheckCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     const Qt::CheckState state = cell.checkState;

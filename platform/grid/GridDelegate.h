@@ -17,7 +17,8 @@
 /// show a check box centred in the cell, which a click ticks only in the focused cell: the
 /// first click on another cell just focuses it.
 /// The focused row of a grid that does not have the keyboard focus is drawn in the inactive
-/// selection colours, so that only one grid of a window looks active.
+/// selection colours, so that only one grid of a window looks active; in the grid that has it,
+/// a dotted frame marks the focused cell.
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -49,6 +50,8 @@ private:
     bool holdsUnreadableDate() const;
     void guardUnreadableDate();
     bool keepsUnreadableDate(QObject *watched, QEvent *event) const;
+    void paintCheckCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    static void paintFocusFrame(QPainter *painter, const QStyleOptionViewItem &option);
     static bool isCheckCell(const QModelIndex &index);
     static QRect checkRect(const QStyleOptionViewItem &option);
 
