@@ -53,6 +53,11 @@ public:
     /// The system's error number when Failed.
     int error() const { return m_error; }
 
+    /// Turns this shared claim into the exclusive one, for a program that has the file open and
+    /// is about to replace it: had only while no other claim on the file stands, in this process
+    /// or another. Held, Busy, or Failed (see error()); the claim stays shared unless Held.
+    State makeExclusive();
+
     /// Gives the claim back now.
     void release();
 
