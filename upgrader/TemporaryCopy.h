@@ -11,7 +11,7 @@
 ///     TemporaryCopy copy(formerPath, folder);
 ///     if (!copy.isMade())
 ///         return;
-///     ... work on copy.path(), then copy.sync() and FileReplacement::replace(copy, target)
+///     ... work on copy.path(), then copy.sync() and FileReplacement::replace(copy, target, earlier)
 class TemporaryCopy
 {
 public:
