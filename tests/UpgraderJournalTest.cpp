@@ -58,6 +58,27 @@ bool placeForeignJournal(const QString &scratch, const QString &journal)
     return !makeTornFile(other).isEmpty() && QFile::rename(other + u"-journal"_s, journal);
 }
 
+/// strace, when it can trace here; else empty.
+QString usableStrace()
+{
+    const QString strace = QStandardPaths::findExecutable(u"strace"_s);
+    if (strace.isEmpty() || QProcess::execute(strace, {u"-o"_s, u"/dev/null"_s, u"true"_s}) != 0)
+        return {};
+    return strace;
+}
+
+/// Runs the upgrader's press in a process of its own with strace making one kind of call do
+/// something else (fail, or kill the process); what the boxes said, empty when killed.
+QString pressUnderStrace(const QString &strace, const QString &folder, const QString &call, const QString &injection)
+{
+    QProcess runner;
+    runner.start(strace, {u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace="_s + call, u"-e"_s,
+                          u"inject=%1:%2"_s.arg(call, injection), helper(u"purso-upgrade-runner"_s), folder});
+    runner.waitForFinished(120000);
+    const QString output = QString::fromUtf8(runner.readAllStandardOutput());
+    return output.section(u'\n', 1).trimmed();
+}
+
 QString journalLine(const QString &journal, const QString &keptAs)
 {
     return u"Найденный в папке программы журнал %1 сохранён под именем %2."_s.arg(journal, keptAs);
@@ -83,6 +104,8 @@ private Q_SLOTS:
     void writeUnderWayInAnotherProgramIsNotReplaced();
     void killAtEverySystemCallOfTheReplacement_data();
     void killAtEverySystemCallOfTheReplacement();
+    void failedSystemCallSaysItsCause_data();
+    void failedSystemCallSaysItsCause();
 
 private:
     QString programFile(const QString &name) const { return m_program + u'/' + name; }
@@ -262,8 +285,8 @@ void UpgraderJournalTest::killAtEverySystemCallOfTheReplacement()
 {
     QFETCH(QString, scene);
     QFETCH(QString, call);
-    const QString strace = QStandardPaths::findExecutable(u"strace"_s);
-    if (strace.isEmpty() || QProcess::execute(strace, {u"-o"_s, u"/dev/null"_s, u"true"_s}) != 0)
+    const QString strace = usableStrace();
+    if (strace.isEmpty())
         QSKIP("strace cannot trace here");
 
     // The folder as it stands before each run, kept aside and put back after it.
@@ -281,11 +304,7 @@ void UpgraderJournalTest::killAtEverySystemCallOfTheReplacement()
     for (int when = 1;; ++when) {
         QVERIFY2(when <= 100, "the upgrade never ended");
         const QString label = u"%1 #%2"_s.arg(call).arg(when);
-        QProcess runner;
-        runner.start(strace, {u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace="_s + call, u"-e"_s,
-                              u"inject=%1:signal=KILL:when=%2"_s.arg(call).arg(when), helper(u"purso-upgrade-runner"_s), m_program});
-        QVERIFY(runner.waitForFinished(120000));
-        const bool finished = runner.readAllStandardOutput().contains(SuccessText.toUtf8());
+        const bool finished = pressUnderStrace(strace, m_program, call, u"signal=KILL:when=%1"_s.arg(when)).startsWith(SuccessText);
 
         // Looked at before any program opens a file: the engine would play a journal back.
         const bool replaced = QFileInfo::exists(copy) && schemaOf(copy) == currentSchema();
@@ -311,6 +330,40 @@ void UpgraderJournalTest::killAtEverySystemCallOfTheReplacement()
         for (const QString &name : entriesOf(saved))
             QVERIFY(QFile::copy(saved + u'/' + name, programFile(name)));
     }
+}
+
+void UpgraderJournalTest::failedSystemCallSaysItsCause_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("says");
+    const QString full = u"Не удалось создать файл base.money2.\rНа диске не хватает места."_s;
+    const QString protectedDisk = u"Не удалось создать файл base.money2.\rВозможно, диск защищён от записи."_s;
+    QTest::newRow("the copy does not reach a full disk") << false << u"fsync"_s << u"ENOSPC"_s << full;
+    QTest::newRow("the copy does not reach the disk: quota") << false << u"fsync"_s << u"EDQUOT"_s << full;
+    QTest::newRow("no room for a name") << true << u"renameat2"_s << u"ENOSPC"_s << full;
+    QTest::newRow("a file system turned read-only") << true << u"renameat2"_s << u"EROFS"_s << protectedDisk;
+}
+
+// The first call of a kind fails with the given error: the box says the cause, and the folder is
+// as it was.
+void UpgraderJournalTest::failedSystemCallSaysItsCause()
+{
+    QFETCH(bool, earlier);
+    QFETCH(QString, call);
+    QFETCH(QString, error);
+    QFETCH(QString, says);
+    const QString strace = usableStrace();
+    if (strace.isEmpty())
+        QSKIP("strace cannot trace here");
+    if (earlier)
+        makeEarlierCopy(programFile(u"base.money2"_s));
+    const auto before = snapshot(m_program);
+
+    // The box shows the carriage return as a line break.
+    QCOMPARE(pressUnderStrace(strace, m_program, call, u"error=%1:when=1"_s.arg(error)), says.replace(u'\r', u'\n'));
+    QCOMPARE(snapshot(m_program), before);
 }
 
 QTEST_MAIN(UpgraderJournalTest)
