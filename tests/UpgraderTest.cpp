@@ -29,6 +29,8 @@
 #include <QTextDocument>
 #include <QTextBlock>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace UpgraderSupport;
 
@@ -475,6 +477,9 @@ void UpgraderTest::earlierFileThatCannotBeKeptIsRefused_data()
     QTest::newRow("another database password") << u"other password"_s << notDatabase;
     QTest::newRow("empty folder") << u"folder"_s << folder;
     QTest::newRow("folder with a file in it") << u"folder with a file"_s << folder;
+    QTest::newRow("another name of base.money") << u"hard link"_s
+                                                << u"Файл base.money2 в папке программы — это тот же файл, что и base.money.\r"
+                                                   u"Переименуйте или перенесите base.money2 и повторите обновление."_s;
     QTest::newRow("link to base.money") << u"link:base.money"_s << link;
     QTest::newRow("link to another database") << u"link:other.money2"_s << link;
     QTest::newRow("link to a folder") << u"link:elsewhere"_s << link;
@@ -490,7 +495,9 @@ void UpgraderTest::earlierFileThatCannotBeKeptIsRefused()
     TestDatabase::make(programFile(u"other.money2"_s), TestDatabase::Shape::Current);
     QVERIFY(QDir(m_program).mkdir(u"elsewhere"_s));
     const QString copy = programFile(u"base.money2"_s);
-    if (earlier.startsWith(u"link:")) {
+    if (earlier == u"hard link") {
+        QCOMPARE(::link(QFile::encodeName(programFile(u"base.money"_s)).constData(), QFile::encodeName(copy).constData()), 0);
+    } else if (earlier.startsWith(u"link:")) {
         QVERIFY(QFile::link(earlier.mid(5), copy));
     } else if (earlier.startsWith(u"folder")) {
         QVERIFY(QDir(m_program).mkdir(u"base.money2"_s));
@@ -631,8 +638,13 @@ void UpgraderTest::killedUpgradeLeavesEarlierOrWholeFile()
         QVERIFY(!QFileInfo::exists(copy + u"-journal"_s));
     }
     QCOMPARE(fileHash(former), formerBytes);
-    if (QFileInfo::exists(programFile(u"base.money2.bak"_s)))
-        QCOMPARE(fileHash(programFile(u"base.money2.bak"_s)), earlierBytes);
+    // A backup is the earlier file, or, stopped between the new file taking the backup's name and
+    // the two swapping names, the whole new one.
+    const QString backup = programFile(u"base.money2.bak"_s);
+    if (QFileInfo::exists(backup) && fileHash(backup) != earlierBytes) {
+        QCOMPARE(schemaOf(backup), currentSchema());
+        QCOMPARE(integrityOf(backup), u"ok"_s);
+    }
 
     // The next run clears whatever the killed ones left aside.
     const QList<ShownBox> boxes = press();

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -21,8 +22,18 @@
 #include <QStyle>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
+
+/// Whether the name `path` itself (a link is not followed) is another name of the file `other`.
+bool isSameFile(const QString &path, const QString &other)
+{
+    struct stat named;
+    struct stat file;
+    return ::lstat(QFile::encodeName(path).constData(), &named) == 0 && ::stat(QFile::encodeName(other).constData(), &file) == 0
+           && named.st_dev == file.st_dev && named.st_ino == file.st_ino;
+}
 
 constexpr char16_t FormerFileName[] = u"base.money";
 constexpr char16_t CopyFileName[] = u"base.money2";
@@ -109,6 +120,10 @@ void TForm2::Button1Click()
 QString TForm2::buildAndReplace(const QString &formerPath, const FormerRows &former, const QString &copyPath,
                                 QStringList *kept)
 {
+    // The engine would play a journal of base.money2 back into base.money as well.
+    if (isSameFile(copyPath, formerPath))
+        return QStringLiteral("Файл base.money2 в папке программы — это тот же файл, что и base.money.") + u'\r'
+               + QStringLiteral("Переименуйте или перенесите base.money2 и повторите обновление.");
     const EarlierFile earlier(copyPath);
     if (const QString refusal = earlierFileRefusal(earlier); !refusal.isEmpty())
         return refusal;

@@ -49,7 +49,9 @@ int hold(sqlite3 *db)
     std::fflush(stdout);
     std::string line;
     std::getline(std::cin, line);
-    if (!run(db, "COMMIT"))
+    const bool committed = run(db, "COMMIT");
+    sqlite3_close(db);
+    if (!committed)
         return 1;
     std::puts("committed");
     return 0;
