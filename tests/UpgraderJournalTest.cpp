@@ -97,6 +97,7 @@ private Q_SLOTS:
     void cleanup();
 
     void tornEarlierFileIsFinishedBeforeItIsKept();
+    void recordsInTheWriteAheadLogAreKept();
     void strayJournalBesideTheNameIsMovedAside_data();
     void strayJournalBesideTheNameIsMovedAside();
     void backupNameWithAJournalIsPassedOver_data();
@@ -158,6 +159,27 @@ void UpgraderJournalTest::tornEarlierFileIsFinishedBeforeItIsKept()
     QCOMPARE(recordsDigest(programFile(u"base.money2.bak"_s)), before);
     QCOMPARE(integrityOf(copy), u"ok"_s);
     QCOMPARE(schemaOf(copy), currentSchema());
+}
+
+// A program that kept the earlier file with a write-ahead log died with a record in the log alone:
+// the log is written back into the file before it is kept, and nothing of it stays beside either.
+void UpgraderJournalTest::recordsInTheWriteAheadLogAreKept()
+{
+    const QString copy = programFile(u"base.money2"_s);
+    makeEarlierCopy(copy);
+    QProcess::execute(helper(JournalWriter), {u"log"_s, copy});
+    QVERIFY(QFileInfo(copy + u"-wal"_s).size() > 0);
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, successKeeping(u"base.money2.bak"_s));
+    QCOMPARE(entriesOf(m_program), QStringList({u"base.money"_s, u"base.money2"_s, u"base.money2.bak"_s}));
+    const QString backup = programFile(u"base.money2.bak"_s);
+    QCOMPARE(integrityOf(backup), u"ok"_s);
+    QCOMPARE(TestDatabase::scalar(TestDatabase::connect(backup).get(),
+                                  u"SELECT count(*) FROM MoneyTable WHERE BillNo = 'только в журнале'"_s),
+             u"1"_s);
 }
 
 void UpgraderJournalTest::strayJournalBesideTheNameIsMovedAside_data()

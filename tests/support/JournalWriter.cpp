@@ -6,6 +6,8 @@
 //   purso-journal-writer tear <file>   rewrites every record in one transaction with a page cache
 //                                      so small that the engine writes pages into the file before
 //                                      the commit, then dies: the file is torn, its journal hot
+//   purso-journal-writer log <file>    turns the file to a write-ahead log, commits a record into the
+//                                      log alone, then dies: the record is only in the log beside it
 #include "DatabaseSettings.h"
 #include "Sqlite.h"
 
@@ -66,6 +68,16 @@ int tear(sqlite3 *db)
     return 1;
 }
 
+int leaveInLog(sqlite3 *db)
+{
+    if (!run(db, "PRAGMA journal_mode = WAL") || !run(db, "PRAGMA wal_autocheckpoint = 0")
+        || !run(db, "INSERT INTO MoneyTable (BillNo, WhoID, Data, qMoney, CategoryID, isDebt) "
+                    "VALUES ('только в журнале', 1, '2026-12-14', 10000, 1, 0)"))
+        return 1;
+    std::raise(SIGKILL);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,5 +91,7 @@ int main(int argc, char *argv[])
         return hold(db);
     if (std::strcmp(argv[1], "tear") == 0)
         return tear(db);
+    if (std::strcmp(argv[1], "log") == 0)
+        return leaveInLog(db);
     return 2;
 }
