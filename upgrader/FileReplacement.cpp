@@ -78,11 +78,13 @@ int moveJournalsAside(const QString &target, QList<KeptJournal> *kept)
     return kept->isEmpty() ? 0 : syncFolder(target);
 }
 
-/// A backup name that is free, and whose journals' names are free too: a journal found there
-/// would be played back into the earlier file.
+/// The first backup name from number `*number` on that is free, and whose journals' names are
+/// free too: a journal found there would be played back into the earlier file. Empty when none
+/// is, in a number of tries that no folder in use reaches.
 QString freeBackupName(const QString &target, int *number)
 {
-    for (;; ++*number) {
+    constexpr int MaxTries = 10000;
+    for (; *number <= MaxTries; ++*number) {
         const QString backup = numbered(target, QStringLiteral(".bak"), *number);
         bool free = !isTaken(backup);
         for (const QString &suffix : CompanionSuffixes)
@@ -90,6 +92,7 @@ QString freeBackupName(const QString &target, int *number)
         if (free)
             return backup;
     }
+    return {};
 }
 
 /// For a file system that cannot swap two names: the earlier file's bytes go to the backup,
@@ -125,6 +128,8 @@ Result replaceKeepingEarlier(TemporaryCopy &copy, const QString &target, const E
 {
     for (int number = 1;; ++number) {
         const QString backup = freeBackupName(target, &number);
+        if (backup.isEmpty())
+            return {Outcome::Failed, EEXIST, {}, {}};
         const int error = renameWithoutReplacing(copy.path(), backup);
         if (error == EEXIST)
             continue;

@@ -13,8 +13,9 @@ namespace db {
 ///
 /// Every connection holds a shared claim while it is open: any number of programs, and any
 /// number of connections in one program, share a file. A program that replaces the file (the
-/// upgrader) takes the exclusive claim first, which it gets only while no connection anywhere
-/// has the file open, and holds it until the new file has the name.
+/// upgrader) takes the exclusive claim first, or turns the claim of its own one connection to
+/// the file into it (makeExclusive()), which it gets only while no other connection anywhere has
+/// the file open, and holds it until the new file has the name.
 ///
 /// The descriptors that the claims are taken on are kept per file for the whole process and
 /// closed only when the last claim on that file ends: closing a descriptor of a file drops
