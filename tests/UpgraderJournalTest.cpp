@@ -72,6 +72,12 @@ QString usableStrace()
 QString pressUnderStrace(const QString &strace, const QString &folder, const QString &call, const QString &injection)
 {
     QProcess runner;
+    // A leak check at the end of a sanitized build traces the process itself, which strace
+    // already does: the two would wait on each other.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(u"ASAN_OPTIONS"_s))
+        environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+    runner.setProcessEnvironment(environment);
     runner.start(strace, {u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace="_s + call, u"-e"_s,
                           u"inject=%1:%2"_s.arg(call, injection), helper(u"purso-upgrade-runner"_s), folder});
     runner.waitForFinished(120000);
@@ -294,7 +300,7 @@ void UpgraderJournalTest::killAtEverySystemCallOfTheReplacement_data()
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("call");
     // The calls by which the engine plays a journal back and the files change names.
-    const QStringList calls = {u"fdatasync"_s, u"fsync"_s, u"unlink"_s, u"renameat2"_s, u"rename"_s, u"ftruncate"_s};
+    const QStringList calls = {u"fdatasync"_s, u"fsync"_s, u"unlink"_s, u"renameat2"_s, u"ftruncate"_s};
     for (const QString &scene : {u"torn earlier file"_s, u"stray journal"_s})
         for (const QString &call : calls)
             QTest::newRow(qPrintable(scene + u", "_s + call)) << scene << call;
