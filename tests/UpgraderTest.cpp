@@ -1,9 +1,11 @@
 #include "ModalAnswerer.h"
 #include "TestDatabase.h"
+#include "UpgraderSupport.h"
 
 #include "Connection.h"
 #include "Currency.h"
 #include "DatabaseFile.h"
+#include "DatabaseSettings.h"
 #include "DbError.h"
 #include "InUseLock.h"
 #include "Query.h"
@@ -27,122 +29,12 @@
 #include <QTextDocument>
 #include <QTextBlock>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
+using namespace UpgraderSupport;
 
 namespace {
-
-using Schema = QMap<QString, QStringList>;
-
-/// A message box as it was shown: the text exactly as the window gave it.
-struct ShownBox
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-    QStringList folderEntries; ///< what the watched folder held while the box was up
-};
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-}
-
-/// Notes every message box as it appears; ModalAnswerer closes them.
-class BoxRecorder : public QObject
-{
-public:
-    explicit BoxRecorder(const QString &folder = {}) : m_folder(folder) { qApp->installEventFilter(this); }
-    ~BoxRecorder() override { qApp->removeEventFilter(this); }
-    QList<ShownBox> boxes;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            if (auto *box = qobject_cast<QMessageBox *>(watched))
-                boxes << ShownBox{box->windowTitle(), box->property("originalText").toString(), box->icon(),
-                                  m_folder.isEmpty() ? QStringList() : entriesOf(m_folder)};
-        return false;
-    }
-
-private:
-    QString m_folder;
-};
-
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-/// Every entry under `folder` with the hash of each file's bytes.
-QMap<QString, QByteArray> snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        entries.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? "folder"_ba : fileHash(path));
-    }
-    return entries;
-}
-
-/// The columns of the tables that the upgrade adds to or creates, as the data layer reads
-/// them; a missing table is left out.
-Schema schemaOf(const QString &path)
-{
-    Schema schema;
-    auto connection = TestDatabase::connect(path);
-    for (const QString &name : {u"MoneyTable"_s, u"Clients"_s, u"Partners"_s, u"Settings"_s}) {
-        db::Table table(connection.get(), name);
-        try {
-            table.open();
-        } catch (const db::DbError &) {
-            continue;
-        }
-        QStringList columns;
-        for (const db::FieldDef &field : table.fieldDefs())
-            columns << field.name;
-        schema.insert(name, columns);
-    }
-    return schema;
-}
-
-const QStringList FormerMoneyColumns = {u"ID"_s, u"WhoID"_s, u"Data"_s, u"qMoney"_s, u"CategoryID"_s, u"Reason"_s};
-
-Schema formerSchema()
-{
-    return {{u"MoneyTable"_s, FormerMoneyColumns}};
-}
-
-Schema currentSchema()
-{
-    return {{u"MoneyTable"_s, FormerMoneyColumns + QStringList{u"BillNo"_s, u"ClientID"_s, u"isDebt"_s, u"PartnerID"_s}},
-            {u"Clients"_s, {u"ClientID"_s, u"Name"_s}},
-            {u"Partners"_s, {u"Name"_s, u"PartnerID"_s}},
-            {u"Settings"_s, {u"afield"_s, u"avalue"_s, u"id"_s}}};
-}
-
-const QString MissingText = u"Файл base.money не найден."_s;
-const QString SuccessText = u"Обновление успешно завершено."_s;
-const QString InUseText = u"Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).\r"
-                          "Закройте её и повторите обновление."_s;
-
-QString successKeeping(const QString &backupName)
-{
-    return SuccessText + u"\rПрежний файл base.money2 сохранён под именем "_s + backupName + u'.';
-}
-
-/// An earlier base.money2 of the current version with one record of its own.
-void makeEarlierCopy(const QString &path)
-{
-    TestDatabase::make(path, TestDatabase::Shape::Current);
-    TestDatabase::connect(path)->execute(
-        u"INSERT INTO MoneyTable (BillNo, WhoID, Data, qMoney, CategoryID, isDebt) VALUES ('новее', 1, ?, 1, 1, 0)"_s,
-        {QDate(2026, 11, 30)});
-}
 
 /// Runs `program` until its claim on `path` shows: true once it has the file open.
 bool waitUntilClaimed(const QString &path, QProcess &program)
@@ -174,22 +66,19 @@ private Q_SLOTS:
     void upgradesFreshCopy();
     void secondPressUpgradesAgain();
     void eachEarlierCopyIsKept();
-    void journalOfTheEarlierCopyGoesWithIt();
     void rejectedStatementReplacesNothing_data();
     void rejectedStatementReplacesNothing();
     void laterPressReplacesCopyAfterEngineError();
-    void failedCopyLeavesNoFile_data();
-    void failedCopyLeavesNoFile();
     void currentDirectoryPlaysNoPart_data();
     void currentDirectoryPlaysNoPart();
     void ledgerReadsFormerRecords();
     void unsoundFormerFileIsRefused_data();
     void unsoundFormerFileIsRefused();
+    void earlierFileThatCannotBeKeptIsRefused_data();
+    void earlierFileThatCannotBeKeptIsRefused();
     void copyInUseIsNotReplaced();
     void copyOpenInIdleLedgerIsNotReplaced();
     void killedUpgradeLeavesEarlierOrWholeFile();
-    void linkNamedLikeTheCopyIsReplacedNotFollowed_data();
-    void linkNamedLikeTheCopyIsReplacedNotFollowed();
 
 private:
     QString programFile(const QString &name) const { return m_program + u'/' + name; }
@@ -224,17 +113,9 @@ void UpgraderTest::cleanup()
     QVERIFY2(!m_formerChanged, "base.money changed");
 }
 
-// Presses the button, answers whatever boxes come up and notes whether base.money changed.
 QList<ShownBox> UpgraderTest::press()
 {
-    const QString former = programFile(u"base.money"_s);
-    const QByteArray before = fileHash(former);
-    BoxRecorder recorder(m_program);
-    ModalAnswerer answerer;
-    m_form->findChild<QPushButton *>(u"Button1"_s)->click();
-    if (fileHash(former) != before)
-        m_formerChanged = true;
-    return recorder.boxes;
+    return UpgraderSupport::press(m_form.get(), &m_formerChanged);
 }
 
 void UpgraderTest::startsWithInstructionAndFocusedButton()
@@ -321,36 +202,37 @@ void UpgraderTest::missingFormerFileWritesNothing()
 
 void UpgraderTest::upgradesFreshCopy_data()
 {
-    QTest::addColumn<QByteArray>("earlierCopy");
-    QTest::newRow("no earlier copy") << QByteArray();
-    QTest::newRow("other file named base.money2") << "not a database at all"_ba;
-    QTest::newRow("earlier result") << "current"_ba;
+    QTest::addColumn<QString>("earlier");
+    QTest::newRow("no earlier copy") << u"none"_s;
+    QTest::newRow("earlier result") << u"current"_s;
+    // Nothing to keep: the link goes, and no backup is named.
+    QTest::newRow("link leading nowhere") << u"link"_s;
 }
 
 void UpgraderTest::upgradesFreshCopy()
 {
-    QFETCH(QByteArray, earlierCopy);
+    QFETCH(QString, earlier);
     const QString copy = programFile(u"base.money2"_s);
     TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
-    if (earlierCopy == "current") {
+    if (earlier == u"current")
         makeEarlierCopy(copy);
-    } else if (!earlierCopy.isEmpty()) {
-        QFile file(copy);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(earlierCopy);
-    }
+    else if (earlier == u"link")
+        QVERIFY(QFile::link(u"gone.money2"_s, copy));
     const QByteArray earlierBytes = fileHash(copy);
 
     const QList<ShownBox> boxes = press();
 
+    const bool kept = earlier == u"current";
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, earlierCopy.isEmpty() ? SuccessText : successKeeping(u"base.money2.bak"_s));
+    QCOMPARE(boxes[0].text, kept ? successKeeping(u"base.money2.bak"_s) : SuccessText);
     QCOMPARE(boxes[0].title, u"Поздравляю!"_s);
     QCOMPARE(boxes[0].icon, QMessageBox::Information);
+    QVERIFY(!QFileInfo(copy).isSymLink());
     QCOMPARE(schemaOf(copy), currentSchema());
+    QCOMPARE(integrityOf(copy), u"ok"_s);
     // Beside the two database files only the earlier one, with its bytes: no temporary copy.
     QStringList expected = {u"base.money"_s, u"base.money2"_s};
-    if (!earlierCopy.isEmpty()) {
+    if (kept) {
         expected << u"base.money2.bak"_s;
         QCOMPARE(fileHash(programFile(u"base.money2.bak"_s)), earlierBytes);
     }
@@ -401,28 +283,6 @@ void UpgraderTest::eachEarlierCopyIsKept()
     QCOMPARE(TestDatabase::scalar(TestDatabase::connect(programFile(u"base.money2.bak"_s)).get(),
                                   u"SELECT BillNo FROM MoneyTable"_s),
              u"новее"_s);
-}
-
-// A journal left by a ledger stopped half-way through a write belongs to the earlier file; the
-// engine would play it back into whatever file has the name.
-void UpgraderTest::journalOfTheEarlierCopyGoesWithIt()
-{
-    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
-    makeEarlierCopy(programFile(u"base.money2"_s));
-    QFile journal(programFile(u"base.money2-journal"_s));
-    QVERIFY(journal.open(QIODevice::WriteOnly));
-    journal.write(QByteArray(4096, '\x5a'));
-    journal.close();
-    const QByteArray journalBytes = fileHash(journal.fileName());
-
-    const QList<ShownBox> boxes = press();
-
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, successKeeping(u"base.money2.bak"_s));
-    QCOMPARE(entriesOf(m_program),
-             QStringList({u"base.money"_s, u"base.money2"_s, u"base.money2.bak"_s, u"base.money2.bak-journal"_s}));
-    QCOMPARE(fileHash(programFile(u"base.money2.bak-journal"_s)), journalBytes);
-    QCOMPARE(schemaOf(programFile(u"base.money2"_s)), currentSchema());
 }
 
 void UpgraderTest::rejectedStatementReplacesNothing_data()
@@ -476,33 +336,6 @@ void UpgraderTest::laterPressReplacesCopyAfterEngineError()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, SuccessText);
     QCOMPARE(schemaOf(programFile(u"base.money2"_s)), currentSchema());
-}
-
-void UpgraderTest::failedCopyLeavesNoFile_data()
-{
-    QTest::addColumn<bool>("withContent");
-    QTest::newRow("empty folder named base.money2") << false;
-    QTest::newRow("folder named base.money2 with a file in it") << true;
-}
-
-void UpgraderTest::failedCopyLeavesNoFile()
-{
-    QFETCH(bool, withContent);
-    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
-    QVERIFY(QDir(m_program).mkdir(u"base.money2"_s));
-    if (withContent) {
-        QFile file(programFile(u"base.money2/keep.txt"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    const auto before = snapshot(m_program);
-
-    const QList<ShownBox> boxes = press();
-
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, u"Не удалось создать файл base.money2.\rВозможно, диск защищён от записи."_s);
-    QCOMPARE(boxes[0].title, u"Ошибка"_s);
-    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(snapshot(m_program), before);
 }
 
 void UpgraderTest::currentDirectoryPlaysNoPart_data()
@@ -629,6 +462,68 @@ void UpgraderTest::unsoundFormerFileIsRefused()
     QCOMPARE(snapshot(m_program), before);
 }
 
+void UpgraderTest::earlierFileThatCannotBeKeptIsRefused_data()
+{
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("says");
+    const QString moveIt = u"\rПереименуйте или перенесите его и повторите обновление."_s;
+    const QString notDatabase = u"Файл base.money2 в папке программы не является базой данных Purso 2.0 или защищён другим паролем."_s + moveIt;
+    const QString folder = u"Не удалось создать файл base.money2: в папке программы есть папка с этим именем.\r"
+                           u"Переименуйте или перенесите её и повторите обновление."_s;
+    const QString link = u"Файл base.money2 в папке программы — ссылка на другой файл или папку.\r"
+                         u"Положите на её место сам файл или уберите ссылку и повторите обновление."_s;
+    QTest::newRow("a text file") << u"text"_s << notDatabase;
+    QTest::newRow("an empty file") << u"empty"_s << notDatabase;
+    QTest::newRow("another database password") << u"other password"_s << notDatabase;
+    QTest::newRow("empty folder") << u"folder"_s << folder;
+    QTest::newRow("folder with a file in it") << u"folder with a file"_s << folder;
+    QTest::newRow("another name of base.money") << u"hard link"_s
+                                                << u"Файл base.money2 в папке программы — это тот же файл, что и base.money.\r"
+                                                   u"Переименуйте или перенесите base.money2 и повторите обновление."_s;
+    QTest::newRow("link to base.money") << u"link:base.money"_s << link;
+    QTest::newRow("link to another database") << u"link:other.money2"_s << link;
+    QTest::newRow("link to a folder") << u"link:elsewhere"_s << link;
+}
+
+// The upgrade cannot make sure that the file under the new file's name is whole and kept: it
+// says why and what to do, and nothing is written.
+void UpgraderTest::earlierFileThatCannotBeKeptIsRefused()
+{
+    QFETCH(QString, earlier);
+    QFETCH(QString, says);
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    TestDatabase::make(programFile(u"other.money2"_s), TestDatabase::Shape::Current);
+    QVERIFY(QDir(m_program).mkdir(u"elsewhere"_s));
+    const QString copy = programFile(u"base.money2"_s);
+    if (earlier == u"hard link") {
+        QCOMPARE(::link(QFile::encodeName(programFile(u"base.money"_s)).constData(), QFile::encodeName(copy).constData()), 0);
+    } else if (earlier.startsWith(u"link:")) {
+        QVERIFY(QFile::link(earlier.mid(5), copy));
+    } else if (earlier.startsWith(u"folder")) {
+        QVERIFY(QDir(m_program).mkdir(u"base.money2"_s));
+        if (earlier == u"folder with a file")
+            QVERIFY(QFile(copy + u"/keep.txt"_s).open(QIODevice::WriteOnly));
+    } else if (earlier == u"other password") {
+        qputenv(db::DatabaseSettings::PasswordVariable, "another password");
+        const auto restore = qScopeGuard([] { qunsetenv(db::DatabaseSettings::PasswordVariable); });
+        TestDatabase::make(copy, TestDatabase::Shape::Current);
+    } else {
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (earlier == u"text")
+            file.write("Приход 1000\n");
+    }
+    const auto before = snapshot(m_program);
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, says);
+    QCOMPARE(boxes[0].title, u"Ошибка"_s);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(snapshot(m_program), before);
+}
+
 // A connection that merely has the file open, with no transaction, keeps it from being replaced.
 void UpgraderTest::copyInUseIsNotReplaced()
 {
@@ -743,8 +638,13 @@ void UpgraderTest::killedUpgradeLeavesEarlierOrWholeFile()
         QVERIFY(!QFileInfo::exists(copy + u"-journal"_s));
     }
     QCOMPARE(fileHash(former), formerBytes);
-    if (QFileInfo::exists(programFile(u"base.money2.bak"_s)))
-        QCOMPARE(fileHash(programFile(u"base.money2.bak"_s)), earlierBytes);
+    // A backup is the earlier file, or, stopped between the new file taking the backup's name and
+    // the two swapping names, the whole new one.
+    const QString backup = programFile(u"base.money2.bak"_s);
+    if (QFileInfo::exists(backup) && fileHash(backup) != earlierBytes) {
+        QCOMPARE(schemaOf(backup), currentSchema());
+        QCOMPARE(integrityOf(backup), u"ok"_s);
+    }
 
     // The next run clears whatever the killed ones left aside.
     const QList<ShownBox> boxes = press();
@@ -754,35 +654,6 @@ void UpgraderTest::killedUpgradeLeavesEarlierOrWholeFile()
         QVERIFY2(name == u"base.money" || name.startsWith(u"base.money2"), qPrintable(name));
     QCOMPARE(TestDatabase::scalar(TestDatabase::connect(copy).get(), u"SELECT count(*) FROM MoneyTable"_s),
              QString::number(Records));
-}
-
-void UpgraderTest::linkNamedLikeTheCopyIsReplacedNotFollowed_data()
-{
-    QTest::addColumn<QString>("target");
-    QTest::newRow("link to base.money") << u"base.money"_s;
-    QTest::newRow("link to another database") << u"other.money2"_s;
-}
-
-void UpgraderTest::linkNamedLikeTheCopyIsReplacedNotFollowed()
-{
-    QFETCH(QString, target);
-    const QString former = programFile(u"base.money"_s);
-    TestDatabase::make(former, TestDatabase::Shape::Former);
-    if (target != u"base.money")
-        TestDatabase::make(programFile(target), TestDatabase::Shape::Current);
-    const QByteArray targetBefore = fileHash(programFile(target));
-    QVERIFY(QFile::link(target, programFile(u"base.money2"_s)));
-
-    const QList<ShownBox> boxes = press();
-
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, successKeeping(u"base.money2.bak"_s));
-    QCOMPARE(fileHash(programFile(target)), targetBefore);
-    const QFileInfo copy(programFile(u"base.money2"_s));
-    QVERIFY(!copy.isSymLink());
-    QCOMPARE(schemaOf(copy.filePath()), currentSchema());
-    // The link itself is what was kept.
-    QCOMPARE(QFileInfo(programFile(u"base.money2.bak"_s)).symLinkTarget(), programFile(target));
 }
 
 QTEST_MAIN(UpgraderTest)

@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 
+#include <QByteArray>
 #include <QFile>
 
 #include <cerrno>
@@ -11,47 +12,62 @@ namespace FileBytes {
 
 namespace {
 
-bool writeAll(int fd, const char *data, qint64 size)
+int writeAll(int fd, const char *data, size_t size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
+        const ssize_t written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return false;
+            return written < 0 ? errno : EIO;
         data += written;
-        size -= written;
+        size -= size_t(written);
     }
-    return true;
+    return 0;
 }
 
 } // namespace
 
-bool copyInto(const QString &source, int fd)
+int copyBytes(int from, int to)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 ChunkSize = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(ChunkSize);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return false;
-        if (!writeAll(fd, chunk.constData(), chunk.size()))
-            return false;
+    constexpr size_t ChunkSize = 1 << 20;
+    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(from, chunk.data(), ChunkSize, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        if (const int error = writeAll(to, chunk.constData(), size_t(got)))
+            return error;
+        offset += got;
     }
     struct stat copied;
-    return ::fstat(in.handle(), &copied) == 0 && ::fchmod(fd, (copied.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
+    if (::fstat(from, &copied) != 0 || ::fchmod(to, (copied.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0)
+        return errno;
+    return 0;
 }
 
-bool sync(const QString &path)
+int copyInto(const QString &source, int to)
+{
+    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return errno;
+    const int error = copyBytes(from, to);
+    ::close(from);
+    return error;
+}
+
+int sync(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    return synced;
+    return error;
 }
 
 } // namespace FileBytes

@@ -3,6 +3,7 @@
 
 #include "DatabaseSettings.h"
 #include "DbError.h"
+#include "EarlierFile.h"
 #include "ErrorHandler.h"
 #include "FileReplacement.h"
 #include "MessageBox.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -19,7 +21,19 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
+
+/// Whether the name `path` itself (a link is not followed) is another name of the file `other`.
+bool isSameFile(const QString &path, const QString &other)
+{
+    struct stat named;
+    struct stat file;
+    return ::lstat(QFile::encodeName(path).constData(), &named) == 0 && ::stat(QFile::encodeName(other).constData(), &file) == 0
+           && named.st_dev == file.st_dev && named.st_ino == file.st_ino;
+}
 
 constexpr char16_t FormerFileName[] = u"base.money";
 constexpr char16_t CopyFileName[] = u"base.money2";
@@ -90,49 +104,88 @@ void TForm2::Button1Click()
         return;
     }
 
-    QString backupName;
-    if (const QString failure = buildAndReplace(formerPath, former, copyPath, &backupName); !failure.isEmpty()) {
+    QStringList kept;
+    if (const QString failure = buildAndReplace(formerPath, former, copyPath, &kept); !failure.isEmpty()) {
         showError(failure);
         return;
     }
-    QString text = QStringLiteral("Обновление успешно завершено.");
-    if (!backupName.isEmpty())
-        text += u'\r' + QStringLiteral("Прежний файл base.money2 сохранён под именем %1.").arg(QFileInfo(backupName).fileName());
-    MessageBox::show(this, text, QStringLiteral("Поздравляю!"), MessageBox::IconInformation);
+    const QStringList lines = QStringList{QStringLiteral("Обновление успешно завершено.")} + kept;
+    MessageBox::show(this, lines.join(u'\r'), QStringLiteral("Поздравляю!"), MessageBox::IconInformation);
 }
 
-// Builds the upgraded file aside and gives it the name `copyPath`; empty when done, with the
-// name under which the earlier file was kept in `backupName`, else what went wrong, in words
-// for the user. By then the copy aside is gone again. A statement that the engine rejects
-// throws its error, for the application's error handler.
+// Builds the upgraded file aside and gives it the name `copyPath`, while the earlier file of
+// that name is held; empty when done, with a line for each file kept aside in `kept`, else what
+// went wrong, in words for the user. By then the copy aside is gone again. A statement that the
+// engine rejects throws its error, for the application's error handler.
 QString TForm2::buildAndReplace(const QString &formerPath, const FormerRows &former, const QString &copyPath,
-                                QString *backupName)
+                                QStringList *kept)
 {
-    const QString copyFailure = QStringLiteral("Не удалось создать файл base.money2.") + u'\r'
-                                + QStringLiteral("Возможно, диск защищён от записи.");
-    if (QFileInfo(copyPath).isDir())
-        return copyFailure;
+    // The engine would play a journal of base.money2 back into base.money as well.
+    if (isSameFile(copyPath, formerPath))
+        return QStringLiteral("Файл base.money2 в папке программы — это тот же файл, что и base.money.") + u'\r'
+               + QStringLiteral("Переименуйте или перенесите base.money2 и повторите обновление.");
+    const EarlierFile earlier(copyPath);
+    if (const QString refusal = earlierFileRefusal(earlier); !refusal.isEmpty())
+        return refusal;
     TemporaryCopy::clearLeftovers(m_folder);
     TemporaryCopy copy(formerPath, m_folder);
     if (!copy.isMade())
-        return copyFailure;
+        return copyFailure(copy.error());
     if (const QString fault = upgradeCopy(copy.path(), former); !fault.isEmpty())
         return fault;
-    if (!copy.sync())
-        return copyFailure;
+    if (const int error = copy.sync())
+        return copyFailure(error);
 
-    const FileReplacement::Result replaced = FileReplacement::replace(copy, copyPath);
-    switch (replaced.outcome) {
-    case FileReplacement::Outcome::Replaced:
-        *backupName = replaced.backupName;
+    const FileReplacement::Result replaced = FileReplacement::replace(copy, copyPath, earlier);
+    if (replaced.outcome != FileReplacement::Outcome::Replaced)
+        return copyFailure(replaced.error);
+    if (!replaced.backupName.isEmpty())
+        *kept << QStringLiteral("Прежний файл base.money2 сохранён под именем %1.").arg(QFileInfo(replaced.backupName).fileName());
+    for (const FileReplacement::KeptJournal &journal : replaced.keptJournals)
+        *kept << QStringLiteral("Найденный в папке программы журнал %1 сохранён под именем %2.")
+                     .arg(QFileInfo(journal.from).fileName(), QFileInfo(journal.to).fileName());
+    return {};
+}
+
+// Why the file under the new file's name cannot be kept whole and replaced; empty when it can,
+// or when there is none.
+QString TForm2::earlierFileRefusal(const EarlierFile &earlier)
+{
+    const QString moveIt = QStringLiteral("Переименуйте или перенесите его и повторите обновление.");
+    switch (earlier.state()) {
+    case EarlierFile::State::None:
+    case EarlierFile::State::Held:
         return {};
-    case FileReplacement::Outcome::InUse:
+    case EarlierFile::State::InUse:
         return QStringLiteral("Файл base.money2 сейчас открыт другой программой (возможно, Purso 2.0).") + u'\r'
                + QStringLiteral("Закройте её и повторите обновление.");
-    case FileReplacement::Outcome::Failed:
-        break;
+    case EarlierFile::State::NotDatabase:
+        return QStringLiteral("Файл base.money2 в папке программы не является базой данных Purso 2.0 или защищён другим паролем.")
+               + u'\r' + moveIt;
+    case EarlierFile::State::Damaged:
+        return QStringLiteral("Файл base.money2 в папке программы повреждён.") + u'\r' + moveIt;
+    case EarlierFile::State::Unreadable:
+        return QStringLiteral("Не удалось открыть файл base.money2 в папке программы: %1").arg(earlier.message()) + u'\r'
+               + QStringLiteral("Файл base.money2 не изменён.");
+    case EarlierFile::State::Folder:
+        return QStringLiteral("Не удалось создать файл base.money2: в папке программы есть папка с этим именем.") + u'\r'
+               + QStringLiteral("Переименуйте или перенесите её и повторите обновление.");
+    case EarlierFile::State::Link:
+        return QStringLiteral("Файл base.money2 в папке программы — ссылка на другой файл или папку.") + u'\r'
+               + QStringLiteral("Положите на её место сам файл или уберите ссылку и повторите обновление.");
+    case EarlierFile::State::NotFile:
+        return QStringLiteral("Файл base.money2 в папке программы не является обычным файлом.") + u'\r'
+               + QStringLiteral("Уберите его и повторите обновление.");
     }
-    return copyFailure;
+    return {};
+}
+
+// The copy-failure message, with the cause where the error number tells it.
+QString TForm2::copyFailure(int error)
+{
+    const bool diskFull = error == ENOSPC || error == EDQUOT;
+    return QStringLiteral("Не удалось создать файл base.money2.") + u'\r'
+           + (diskFull ? QStringLiteral("На диске не хватает места.") : QStringLiteral("Возможно, диск защищён от записи."));
 }
 
 // Empty when the former file is a sound database with the former version's tables, read

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <memory>
 
+class EarlierFile;
+
 namespace Ui {
 class TForm2;
 }
@@ -45,7 +47,9 @@ private:
     void fitInstructionText();
     QString formerFileFault(const QString &formerPath, FormerRows *rows);
     QString buildAndReplace(const QString &formerPath, const FormerRows &former, const QString &copyPath,
-                            QString *backupName);
+                            QStringList *kept);
+    static QString earlierFileRefusal(const EarlierFile &earlier);
+    static QString copyFailure(int error);
     QString upgradeCopy(const QString &copyPath, const FormerRows &former);
     void runStatements();
     void showError(const QString &text);

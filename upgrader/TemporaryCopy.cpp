@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,15 +30,19 @@ TemporaryCopy::TemporaryCopy(const QString &source, const QString &folder)
 {
     QByteArray name = QFile::encodeName(QDir(folder).absoluteFilePath(QLatin1StringView(NamePrefix) + QStringLiteral("XXXXXX")));
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errno;
         return;
+    }
     const QString path = QFile::decodeName(name);
     // Claimed at once, so that another run clearing leftovers leaves it alone.
     m_claim = db::InUseLock::shared(path, 0);
     // The engine has not opened the copy yet, so closing this descriptor costs no lock.
-    const bool copied = FileBytes::copyInto(source, fd);
+    m_error = FileBytes::copyInto(source, fd);
     ::close(fd);
-    if (copied && m_claim.isHeld())
+    if (m_error == 0 && !m_claim.isHeld())
+        m_error = m_claim.error() ? m_claim.error() : EIO;
+    if (m_error == 0)
         m_path = path;
     else
         QFile::remove(path);
@@ -49,7 +54,7 @@ TemporaryCopy::~TemporaryCopy()
         removeWithJournal(m_path);
 }
 
-bool TemporaryCopy::sync() const
+int TemporaryCopy::sync() const
 {
     return FileBytes::sync(m_path);
 }

@@ -11,7 +11,7 @@
 ///     TemporaryCopy copy(formerPath, folder);
 ///     if (!copy.isMade())
 ///         return;
-///     ... work on copy.path(), then copy.sync() and FileReplacement::replace(copy, target)
+///     ... work on copy.path(), then copy.sync() and FileReplacement::replace(copy, target, earlier)
 class TemporaryCopy
 {
 public:
@@ -21,10 +21,12 @@ public:
     TemporaryCopy &operator=(const TemporaryCopy &) = delete;
 
     bool isMade() const { return !m_path.isEmpty(); }
+    /// The system's error number when the copy was not made.
+    int error() const { return m_error; }
     QString path() const { return m_path; }
 
-    /// Puts the file's bytes on the disk; false when the system cannot.
-    bool sync() const;
+    /// Puts the file's bytes on the disk: 0, else the system's error number.
+    int sync() const;
     /// The copy has taken another name: it is no longer removed.
     void keep() { m_path.clear(); }
 
@@ -34,5 +36,6 @@ public:
 
 private:
     QString m_path;
+    int m_error = 0;
     db::InUseLock m_claim;
 };

@@ -143,6 +143,27 @@ void Connection::close()
     m_filePath.clear();
 }
 
+bool Connection::holdExclusively()
+{
+    sqlite3 *db = handle();
+    if (m_inUse.state() == InUseLock::Held && m_inUse.makeExclusive() != InUseLock::Held)
+        return false;
+    const auto journalMode = [db](const char *pragma) {
+        Statement mode(db, QString::fromLatin1(pragma));
+        return mode.step() ? mode.value(0, FieldType::Text).toString() : QString();
+    };
+    if (journalMode("PRAGMA journal_mode") == QStringLiteral("wal")
+        && journalMode("PRAGMA journal_mode = DELETE") != QStringLiteral("delete"))
+        return false; // another program still reads through the log
+    // With a rollback journal this takes the engine's exclusive lock at once, not at the first write.
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_BUSY)
+        return false;
+    if (rc != SQLITE_OK)
+        throw DbError(engineErrorMessage(db, rc));
+    return true;
+}
+
 sqlite3 *Connection::handle() const
 {
     if (!m_db)

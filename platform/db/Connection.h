@@ -44,6 +44,14 @@ public:
     void setConnected(bool connected) { connected ? open() : close(); }
     bool isConnected() const { return m_db != nullptr; }
 
+    /// Holds the open file still for a program that is about to replace it, until close(): the
+    /// connection's claim becomes the exclusive one (no other connection anywhere has the file
+    /// open) and the engine's exclusive lock is taken (no other program, whatever it opened the
+    /// file with, is reading or writing it; a write under way is waited for as long as any).
+    /// A file kept with a write-ahead log gets its log written back first, so that all of it is
+    /// in the file itself. False when the file is in use; throws DbError on an engine error.
+    bool holdExclusively();
+
     /// Runs one statement (Jet dialect accepted, see JetSql) with bound parameters and
     /// returns the number of rows it changed.
     int execute(const QString &statement, const QList<Value> &parameters = {});

@@ -163,6 +163,40 @@ void InUseLock::release()
     m_state = Unclaimed;
 }
 
+InUseLock::State InUseLock::makeExclusive()
+{
+    const std::lock_guard guard(tableMutex);
+    const auto file = std::find_if(table.begin(), table.end(), [&](const ClaimedFile &f) { return f.key == m_file; });
+    if (file == table.end())
+        return Failed;
+    if (file->exclusive)
+        return Held;
+    if (file->sharedClaims > 1)
+        return Busy; // another connection of this very process
+    // A write lock needs a descriptor open for writing, and the shared claim's is read-only. The
+    // new one reaches the same file even if its name has changed; like every descriptor of a
+    // claimed file it stays open until the claim ends.
+    const QByteArray sameFile = "/proc/self/fd/" + QByteArray::number(file->fd);
+    const int fd = ::open(sameFile.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = errno;
+        return Failed;
+    }
+    file->spareFds.push_back(fd);
+    // Locks of two descriptions conflict even within one process: the shared lock gives way
+    // first, and is taken again when the exclusive one cannot be had.
+    lockClaimByte(file->fd, F_UNLCK);
+    if (const int error = lockClaimByte(fd, F_WRLCK)) {
+        lockClaimByte(file->fd, F_RDLCK);
+        m_error = error;
+        return isConflict(error) ? Busy : Failed;
+    }
+    std::swap(file->fd, file->spareFds.back());
+    file->exclusive = true;
+    file->sharedClaims = 0;
+    return Held;
+}
+
 InUseLock InUseLock::shared(const QString &path, int waitMs)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -13,8 +13,9 @@ namespace db {
 ///
 /// Every connection holds a shared claim while it is open: any number of programs, and any
 /// number of connections in one program, share a file. A program that replaces the file (the
-/// upgrader) takes the exclusive claim first, which it gets only while no connection anywhere
-/// has the file open, and holds it until the new file has the name.
+/// upgrader) takes the exclusive claim first, or turns the claim of its own one connection to
+/// the file into it (makeExclusive()), which it gets only while no other connection anywhere has
+/// the file open, and holds it until the new file has the name.
 ///
 /// The descriptors that the claims are taken on are kept per file for the whole process and
 /// closed only when the last claim on that file ends: closing a descriptor of a file drops
@@ -52,6 +53,11 @@ public:
     bool isHeld() const { return m_state == Held; }
     /// The system's error number when Failed.
     int error() const { return m_error; }
+
+    /// Turns this shared claim into the exclusive one, for a program that has the file open and
+    /// is about to replace it: had only while no other claim on the file stands, in this process
+    /// or another. Held, Busy, or Failed (see error()); the claim stays shared unless Held.
+    State makeExclusive();
 
     /// Gives the claim back now.
     void release();
