@@ -9,6 +9,7 @@ packages=(
     libicu-dev
     python3 python3-xlrd
     fonts-dejavu-core fonts-wine
+    strace  # the upgrader's tests kill it at chosen system calls
 )
 
 missing=()
