@@ -1,11 +1,13 @@
 #include "RecordsCheck.h"
 
+#include "BalanceSums.h"
 #include "Connection.h"
+#include "DatabaseCheck.h"
 #include "DatabaseSettings.h"
 #include "DbError.h"
-#include "Query.h"
-#include "ServiceUnit.h"
-#include "TPursoForm.h"
+#include "PageWalk.h"
+#include "SlicedRead.h"
+#include "Statement.h"
 
 #include <QThread>
 
@@ -45,9 +47,41 @@ bool RecordsCheck::isRunning() const
     return m_thread && m_thread->isRunning();
 }
 
-// On the check's own thread. The engine's quick check reads every page of the file, the records'
-// among them, and costs no more than reading the records' pages alone (see bench/README.md);
-// what it reads besides the records was read before the login already, and is small.
+namespace {
+
+// The sums of the balance line, from the rows as the check reads them.
+class RowSums
+{
+public:
+    void add(const db::Statement &row)
+    {
+        if (m_isDebt < 0)
+            findColumns(row);
+        m_sums.add(row.integer(m_isDebt) != 0, row.value(m_qMoney, db::FieldType::Currency).toCurrency());
+    }
+
+    BalanceSums sums() const { return m_sums; }
+
+private:
+    void findColumns(const db::Statement &row)
+    {
+        for (int column = 0; column < row.columnCount(); ++column) {
+            if (row.columnName(column).compare(u"isDebt"_s, Qt::CaseInsensitive) == 0)
+                m_isDebt = column;
+            else if (row.columnName(column).compare(u"qMoney"_s, Qt::CaseInsensitive) == 0)
+                m_qMoney = column;
+        }
+    }
+
+    int m_isDebt = -1;
+    int m_qMoney = -1;
+    BalanceSums m_sums;
+};
+
+} // namespace
+
+// On the check's own thread. Every page of the records and of their indexes is read, each
+// checked with the key as the engine reads it; the rest of the file was read before the login.
 void RecordsCheck::run()
 {
     db::Connection connection;
@@ -55,17 +89,17 @@ void RecordsCheck::run()
         connection.setConnectionString(db::DatabaseSettings::connectionString(m_filePath));
         connection.open();
         connection.stopWhen(&m_stopping);
+        db::SlicedRead read(connection, &m_stopping);
+        read.setInSlice(m_inSlice);
 
-        db::Query balance;
-        balance.setConnection(&connection);
-        balance.setSql(balanceQueryLines());
-        balance.open();
-        const BalanceSums sums = readBalanceSums(balance);
-        balance.close();
-        Q_EMIT balanceRead(sums.debt.units(), sums.other.units());
-
-        if (!connection.quickCheck().isEmpty())
-            Q_EMIT damageFound(connection.markDamaged());
+        const QString records = QString::fromUtf16(DatabaseCheck::RecordsTable);
+        RowSums sums;
+        if (!read.readTable(records, [&sums](const db::Statement &row) { sums.add(row); }))
+            return;
+        Q_EMIT balanceRead(sums.sums().debt.units(), sums.sums().other.units());
+        for (const QString &index : db::PageWalk::indexes(connection, records))
+            if (!read.readIndex(records, index))
+                return;
     } catch (const db::DbError &error) {
         if (m_stopping)
             return;

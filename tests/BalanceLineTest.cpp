@@ -1,5 +1,6 @@
 #include "TPursoForm.h"
 
+#include "BalanceIndex.h"
 #include "Currency.h"
 #include "DbError.h"
 #include "LedgerFixture.h"
@@ -195,8 +196,8 @@ void BalanceLineTest::sameBalanceBeforeAndAfterTheIndexIsAdded()
     LedgerFixture ledger;
     auto check = ledger.connect();
     const QString indexCount = u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s;
-    const db::Value indexName(QString::fromUtf16(BalanceIndexName));
-    check->execute(u"DROP INDEX "_s + QString::fromUtf16(BalanceIndexName));
+    const db::Value indexName(QString::fromUtf16(BalanceIndex::Name));
+    check->execute(u"DROP INDEX "_s + QString::fromUtf16(BalanceIndex::Name));
     const QList<Record> records = {{u"1500.5"_s, false}, {u"-200"_s, true}, {u"0.0001"_s, true},
                                    {u"-99.9999"_s, false}, {u"0"_s, false}, {u"300"_s, true}};
     for (const Record &record : records)

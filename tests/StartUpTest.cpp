@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "BalanceIndex.h"
 #include "Connection.h"
 #include "Currency.h"
 #include "DatabaseSettings.h"
@@ -319,7 +320,7 @@ void StartUpTest::addRecords(const QString &path, int count)
 void StartUpTest::makeWithDamagedRecords(const QString &path)
 {
     TestDatabase::make(path);
-    const QString index = QString::fromUtf16(BalanceIndexName);
+    const QString index = QString::fromUtf16(BalanceIndex::Name);
     TestDatabase::connect(path)->execute(u"DROP INDEX "_s + index);
     addRecords(path, 20000);
     auto connection = TestDatabase::connect(path);

@@ -33,8 +33,6 @@ void make(const QString &path, Shape shape, bool withShippedRows)
             connection->execute(QString::fromUtf16(statement));
     if (withShippedRows)
         runScript(*connection, QStringLiteral("shipped-data.sql"));
-    if (shape == Shape::Current)
-        runScript(*connection, QStringLiteral("balance-index.sql"));
 }
 
 std::unique_ptr<db::Connection> connect(const QString &path)
