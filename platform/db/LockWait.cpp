@@ -46,7 +46,9 @@ int waitForLock(void *, int attempt)
         waited.start();
         showWaitCursorUntilIdle();
     }
-    static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    // Often at first: the records check holds the file for slices of a few milliseconds, and a
+    // write should follow the slice it waited for closely.
+    static constexpr int Delays[] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 5, 5, 10, 10, 20, 25, 25, 50, 50, 100};
     const qint64 left = Connection::BusyTimeoutMs - waited.elapsed();
     if (left <= 0)
         return 0;

@@ -23,11 +23,18 @@ public:
     explicit Slice(SlicedRead &read)
         : m_db(read.m_connection.handle())
         , m_inSlice(read.m_inSlice)
+        , m_rows(read.m_rows)
     {
+        ++read.m_slices;
         // An explicit transaction keeps the read lock when a statement fails; the damage found is
         // noted before the lock goes, in the destructor.
         read.m_connection.execute(QStringLiteral("BEGIN"));
         m_timer.start();
+        if (m_inSlice) {
+            // The transaction takes its read lock with its first read.
+            Statement(m_db, QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")).step();
+            m_inSlice();
+        }
     }
 
     ~Slice()
@@ -41,18 +48,13 @@ public:
     Slice &operator=(const Slice &) = delete;
 
     /// To be called after each row read: true when the slice has had its time.
-    bool rowRead()
-    {
-        if (m_rows++ == 0 && m_inSlice)
-            m_inSlice();
-        return m_rows % 32 == 0 && m_timer.elapsed() >= SliceMs;
-    }
+    bool rowRead() { return ++m_rows % 32 == 0 && m_timer.elapsed() >= SliceMs; }
 
 private:
     sqlite3 *m_db;
     const std::function<void()> &m_inSlice;
+    qint64 &m_rows; ///< the reading's count, so slices of 32 rows each
     QElapsedTimer m_timer;
-    qint64 m_rows = 0;
 };
 
 /// The key of an index entry: its columns' values, exactly as stored, and the rowid.
@@ -204,6 +206,8 @@ bool SlicedRead::readTable(const QString &table, const std::function<void(const 
 {
     const QString sql = QStringLiteral("SELECT rowid, * FROM %1 NOT INDEXED WHERE rowid >= ? ORDER BY rowid").arg(quotedIdentifier(table));
     qint64 from = std::numeric_limits<qint64>::min();
+    m_rows = 0;
+    m_slices = 0;
     for (;;) {
         if (stopped())
             return false;
@@ -248,6 +252,8 @@ bool SlicedRead::readIndex(const QString &table, const QString &index)
     for (const QString &sql : columns ? levels.all() : QStringList())
         answered = answered && keyOrderAnswered(sql, index);
     if (!answered) {
+        m_rows = 0;
+        m_slices = 0;
         if (stopped())
             return false;
         Slice whole(*this);
@@ -257,6 +263,8 @@ bool SlicedRead::readIndex(const QString &table, const QString &index)
 
     const int keyColumns = int(columns->size());
     IndexKey start;
+    m_rows = 0;
+    m_slices = 0;
     for (;;) {
         if (stopped())
             return false;

@@ -30,8 +30,8 @@ public:
 
     SlicedRead(Connection &connection, const std::atomic<bool> *stop);
 
-    /// Called in every slice, with the slice's read transaction begun and its first row read (a
-    /// test holds the file there, as a slow disk would).
+    /// Called at the start of every slice, with the slice's read transaction begun and the file
+    /// held for reading (a test holds the file there, as a slow disk would).
     void setInSlice(std::function<void()> inSlice) { m_inSlice = std::move(inSlice); }
 
     /// Reads every row of the table, NOT INDEXED and every column; `eachRow` sees each row, the
@@ -44,6 +44,11 @@ public:
     /// partial) is read as PageWalk::readIndex reads it, in one transaction. False when stopped.
     bool readIndex(const QString &table, const QString &index);
 
+    /// The rows or entries that the last reading read, and the slices it took; an index read
+    /// whole counts one slice and no entries.
+    qint64 rowsRead() const { return m_rows; }
+    int slices() const { return m_slices; }
+
 private:
     class Slice;
     struct IndexKey;
@@ -54,6 +59,8 @@ private:
     Connection &m_connection;
     const std::atomic<bool> *m_stop;
     std::function<void()> m_inSlice;
+    qint64 m_rows = 0;
+    int m_slices = 0;
 };
 
 } // namespace db
