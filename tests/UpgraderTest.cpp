@@ -1,6 +1,7 @@
 #include "ModalAnswerer.h"
 #include "TestDatabase.h"
 
+#include "BalanceIndex.h"
 #include "Connection.h"
 #include "Currency.h"
 #include "DatabaseFile.h"
@@ -190,6 +191,7 @@ private Q_SLOTS:
     void killedUpgradeLeavesEarlierOrWholeFile();
     void linkNamedLikeTheCopyIsReplacedNotFollowed_data();
     void linkNamedLikeTheCopyIsReplacedNotFollowed();
+    void upgradedFileHasTheBalanceIndex();
 
 private:
     QString programFile(const QString &name) const { return m_program + u'/' + name; }
@@ -783,6 +785,18 @@ void UpgraderTest::linkNamedLikeTheCopyIsReplacedNotFollowed()
     QCOMPARE(schemaOf(copy.filePath()), currentSchema());
     // The link itself is what was kept.
     QCOMPARE(QFileInfo(programFile(u"base.money2.bak"_s)).symLinkTarget(), programFile(target));
+}
+
+// The upgrade builds the balance index on its copy, so that the ledger's first start on the file
+// does not have to; the ledger adds the same index to a file that lacks it.
+void UpgraderTest::upgradedFileHasTheBalanceIndex()
+{
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    QCOMPARE(press().size(), 1);
+    auto connection = TestDatabase::connect(programFile(u"base.money2"_s));
+    QCOMPARE(TestDatabase::scalar(connection.get(), u"SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"_s,
+                                  {QString::fromUtf16(BalanceIndex::Name)}),
+             QString::fromUtf16(BalanceIndex::Create));
 }
 
 QTEST_MAIN(UpgraderTest)
