@@ -6,9 +6,13 @@
 #include "LedgerFixture.h"
 #include "LinkLabel.h"
 #include "ServiceUnit.h"
+#include "TWaitForm.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +48,7 @@ private Q_SLOTS:
 private:
     static void add(LedgerFixture &ledger, const Record &record);
     static LinkLabel *statusText();
+    QString waitShownWhileMaking();
 };
 
 void BalanceLineTest::cleanup()
@@ -189,8 +194,24 @@ void BalanceLineTest::failedRequeryKeepsTheLine()
     QCOMPARE(statusText()->text(), before);
 }
 
-// A file made before the balance index existed gets it when the main window opens it, and
-// the line reads the same sums with it as without it.
+// The text of the wait window shown while the main window is made, or nothing.
+QString BalanceLineTest::waitShownWhileMaking()
+{
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *notice = qobject_cast<TWaitForm *>(window); notice && notice->isVisible())
+                shown = notice->text();
+    });
+    delete PursoForm;
+    PursoForm = new TPursoForm;
+    PursoForm->UserName = u"Admin"_s;
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+// A file made before the balance index existed gets it when the main window opens it, with a
+// window that says so meanwhile, and the line reads the same sums with it as without it.
 void BalanceLineTest::sameBalanceBeforeAndAfterTheIndexIsAdded()
 {
     LedgerFixture ledger;
@@ -208,15 +229,15 @@ void BalanceLineTest::sameBalanceBeforeAndAfterTheIndexIsAdded()
     QCOMPARE(statusText()->plainText(), expected);
     QCOMPARE(TestDatabase::scalar(check.get(), indexCount, {indexName}), u"0"_s);
 
-    delete PursoForm;
-    PursoForm = new TPursoForm;
-    PursoForm->UserName = u"Admin"_s;
+    QVERIFY(waitShownWhileMaking().contains(u"строится индекс для строки баланса"_s));
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(TestDatabase::scalar(check.get(), indexCount, {indexName}), u"1"_s);
     PursoForm->UpdateBalans();
     QCOMPARE(statusText()->plainText(), expected);
     add(ledger, {u"-0.5"_s, false});
     PursoForm->UpdateBalans();
     QCOMPARE(statusText()->plainText(), u"Вы вошли как Admin\nБаланс: 1500.0002 в т.ч. сумма займов: 100.0001"_s);
+    QCOMPARE(waitShownWhileMaking(), QString());
 }
 
 QTEST_MAIN(BalanceLineTest)
