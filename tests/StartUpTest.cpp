@@ -13,6 +13,7 @@
 #include "TLoginForm.h"
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
+#include "TWaitForm.h"
 #include "TestDatabase.h"
 #include "Query.h"
 #include "RecordsCheck.h"
@@ -30,7 +31,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +56,7 @@ private Q_SLOTS:
     void unopenableDatabaseEndsWithCodeOne_data();
     void unopenableDatabaseEndsWithCodeOne();
     void damageFoundAfterLoginRefusesWritesAndTheNextStart();
+    void startWaitingForAnotherProgramSaysSo();
     void executableWithoutDatabase();
 
 private:
@@ -396,6 +402,40 @@ void StartUpTest::damageFoundAfterLoginRefusesWritesAndTheNextStart()
     QVERIFY2(answerer.texts().constFirst().contains(u"«%1» повреждён"_s.arg(file)), qPrintable(answerer.texts().constFirst()));
     verifyNoWindowLeft();
     QCOMPARE(folderSnapshot(), before);
+}
+
+// Another program holds the file while the ledger starts: before any window of its own is up, a
+// small one says what it waits for, and start-up goes on when the file is free.
+void StartUpTest::startWaitingForAnotherProgramSaysSo()
+{
+    TestDatabase::make(databasePath());
+    std::atomic<bool> locked = false;
+    std::thread holder([this, &locked] {
+        auto connection = TestDatabase::connect(databasePath());
+        connection->execute(u"BEGIN EXCLUSIVE"_s);
+        locked = true;
+        QThread::msleep(500);
+        connection->execute(u"COMMIT"_s);
+    });
+    while (!locked)
+        QThread::msleep(1);
+
+    QString notice;
+    QTimer::singleShot(0, this, [&notice] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *wait = qobject_cast<TWaitForm *>(window); wait && wait->isVisible())
+                notice = wait->text();
+    });
+    bool loginShown = false;
+    const int code = StartUp::run([&loginShown](TLoginForm *login) {
+        loginShown = true;
+        QTimer::singleShot(0, login, [login] { login->close(); });
+    });
+    holder.join();
+    QCOMPARE(code, 0);
+    QVERIFY(loginShown);
+    QCOMPARE(notice, u"Файл базы данных занят другой программой. Ожидание…"_s);
+    verifyNoWindowLeft();
 }
 
 void StartUpTest::executableWithoutDatabase()
