@@ -54,9 +54,16 @@ void print(const char *label, double ms)
     std::fflush(stdout);
 }
 
+double percentile95(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() * 95 / 100];
+}
+
 void printSpread(const char *label, const std::vector<double> &values)
 {
-    std::printf("%-52s %10.1f ms median, %8.1f ms max (%zu)\n", label, median(values), largest(values), values.size());
+    std::printf("%-52s %10.1f ms median, %8.1f ms 95th, %8.1f ms max (%zu)\n", label, median(values),
+                percentile95(values), largest(values), values.size());
     std::fflush(stdout);
 }
 

@@ -9,6 +9,7 @@
 #include "SlicedRead.h"
 #include "Statement.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -24,11 +25,23 @@ RecordsCheck::~RecordsCheck()
     stop();
 }
 
+// The engine derives the key from the password when the connection first reads the file, with
+// the file held for reading: tens of milliseconds, for which any write waits. The connection is
+// opened here, on the caller's thread, where no write of this program can be waiting meanwhile.
 void RecordsCheck::start()
 {
     if (isRunning())
         return;
     m_stopping = false;
+    m_openError.reset();
+    m_connection = std::make_unique<db::Connection>();
+    try {
+        m_connection->setConnectionString(db::DatabaseSettings::connectionString(m_filePath));
+        m_connection->open();
+        m_connection->stopWhen(&m_stopping);
+    } catch (const db::DbError &error) {
+        m_openError = error;
+    }
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->start();
 }
@@ -40,6 +53,7 @@ void RecordsCheck::stop()
     m_stopping = true;
     m_thread->wait();
     m_thread.reset();
+    m_connection.reset();
 }
 
 bool RecordsCheck::isRunning() const
@@ -84,11 +98,12 @@ private:
 // checked with the key as the engine reads it; the rest of the file was read before the login.
 void RecordsCheck::run()
 {
-    db::Connection connection;
+    db::Connection &connection = *m_connection;
+    // The connection goes with the end of the check, on this thread, as it was used.
+    const auto closeConnection = qScopeGuard([&connection] { connection.close(); });
     try {
-        connection.setConnectionString(db::DatabaseSettings::connectionString(m_filePath));
-        connection.open();
-        connection.stopWhen(&m_stopping);
+        if (m_openError)
+            throw *m_openError;
         db::SlicedRead read(connection, &m_stopping);
         read.setInSlice(m_inSlice);
 
@@ -103,7 +118,7 @@ void RecordsCheck::run()
     } catch (const db::DbError &error) {
         if (m_stopping)
             return;
-        if (connection.isDamaged())
+        if (connection.isDamaged() || error.kind() == db::DbError::Kind::Damaged)
             Q_EMIT damageFound(error.message());
         else
             Q_EMIT failed(u"Не удалось проверить записи в файле базы данных «%1»: %2"_s.arg(m_filePath, error.message()));

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QThread;
+
+namespace db {
+class Connection;
+}
 
 /// The check of the records (MoneyTable's rows and indexes) that start-up leaves out, so that the
 /// time to the login window does not grow with them. It runs on a thread of its own, with a
@@ -29,6 +36,8 @@ public:
     /// Stops a running check and waits for its thread.
     ~RecordsCheck() override;
 
+    /// Opens the check's connection (the key's derivation, tens of milliseconds) on the calling
+    /// thread, then starts the check on its own.
     void start();
     /// Asks a running check to give up and waits for its thread; a check stopped so reports
     /// nothing more.
@@ -54,6 +63,8 @@ private:
 
     QString m_filePath;
     std::atomic<bool> m_stopping = false;
+    std::unique_ptr<db::Connection> m_connection;
+    std::optional<db::DbError> m_openError;
     std::unique_ptr<QThread> m_thread;
     std::function<void()> m_inSlice;
 };

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTimer>
 
 #include <memory>
 
@@ -112,7 +113,8 @@ int run(const std::function<void(TLoginForm *)> &beforeLogin)
         refusal = message;
         LoginForm->done(mrCancel);
     });
-    PursoForm->startRecordsCheck();
+    // Once the login window is up: the check's connection is opened on this thread.
+    QTimer::singleShot(0, LoginForm, [] { PursoForm->startRecordsCheck(); });
     if (beforeLogin)
         beforeLogin(LoginForm);
     const int loginResult = LoginForm->exec();
