@@ -206,8 +206,7 @@ bool SlicedRead::readTable(const QString &table, const std::function<void(const 
 {
     const QString sql = QStringLiteral("SELECT rowid, * FROM %1 NOT INDEXED WHERE rowid >= ? ORDER BY rowid").arg(quotedIdentifier(table));
     qint64 from = std::numeric_limits<qint64>::min();
-    m_rows = 0;
-    m_slices = 0;
+    restartCounts();
     for (;;) {
         if (stopped())
             return false;
@@ -230,30 +229,15 @@ bool SlicedRead::readTable(const QString &table, const std::function<void(const 
     }
 }
 
-bool SlicedRead::keyOrderAnswered(const QString &sql, const QString &index)
-{
-    Statement explain(m_connection.handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    QStringList steps;
-    while (explain.step())
-        steps << explain.value(explain.columnCount() - 1, FieldType::Text).toString();
-    if (steps.size() != 1)
-        return false; // a sort of its own, or a second table
-    const QString &step = steps.first();
-    const QString covering = QStringLiteral(" USING COVERING INDEX ") + index;
-    return (step.startsWith(QStringLiteral("SCAN ")) || step.startsWith(QStringLiteral("SEARCH ")))
-           && (step.endsWith(covering) || step.contains(covering + QStringLiteral(" (")));
-}
-
 bool SlicedRead::readIndex(const QString &table, const QString &index)
 {
     const std::optional<QList<KeyColumn>> columns = keyColumns(m_connection, table, index);
     const LevelQuery levels(table, index, columns.value_or(QList<KeyColumn>{}));
     bool answered = columns.has_value();
     for (const QString &sql : columns ? levels.all() : QStringList())
-        answered = answered && keyOrderAnswered(sql, index);
+        answered = answered && PageWalk::answeredByIndexAlone(m_connection, sql, index);
+    restartCounts();
     if (!answered) {
-        m_rows = 0;
-        m_slices = 0;
         if (stopped())
             return false;
         Slice whole(*this);
@@ -263,8 +247,6 @@ bool SlicedRead::readIndex(const QString &table, const QString &index)
 
     const int keyColumns = int(columns->size());
     IndexKey start;
-    m_rows = 0;
-    m_slices = 0;
     for (;;) {
         if (stopped())
             return false;

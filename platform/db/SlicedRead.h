@@ -54,7 +54,7 @@ private:
     struct IndexKey;
 
     bool stopped() const { return m_stop && m_stop->load(); }
-    bool keyOrderAnswered(const QString &sql, const QString &index);
+    void restartCounts() { m_rows = 0; m_slices = 0; }
 
     Connection &m_connection;
     const std::atomic<bool> *m_stop;
