@@ -165,7 +165,7 @@ void measureChecks(Bench &bench, const QString &path)
     });
     // A login refused while the check runs: the program waits for the check's thread at exit.
     std::unique_ptr<RecordsCheck> running;
-    bench.measure("recordscheck", "stop the check in its quick_check", [&] { running.reset(); }, [&] {
+    bench.measure("recordscheck", "stop the check 300 ms into it", [&] { running.reset(); }, [&] {
         running = std::make_unique<RecordsCheck>(path);
         running->start();
         QThread::msleep(300);
