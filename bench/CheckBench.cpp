@@ -111,16 +111,15 @@ void measure(const QString &path, int repeat)
         startUps.push_back(BenchDatabase::startUpTime(QFileInfo(path).path()));
     print("start-up to the login window", median(startUps));
 
+    // Alternated, so that the machine's load weighs on both alike.
     std::vector<double> quickChecks;
+    std::vector<double> checks;
     for (int i = 0; i < repeat; ++i) {
         auto connection = openFile(path);
         quickChecks.push_back(timed([&] { connection->quickCheck(); }));
+        checks.push_back(wholeCheck(path));
     }
     print("the engine's quick_check (every page)", median(quickChecks));
-
-    std::vector<double> checks;
-    for (int i = 0; i < repeat; ++i)
-        checks.push_back(wholeCheck(path));
     const double check = median(checks);
     print("the records check, start to end", check);
 

@@ -71,7 +71,7 @@ public:
     {
         if (m_isDebt < 0)
             findColumns(row);
-        m_sums.add(row.integer(m_isDebt) != 0, row.value(m_qMoney, db::FieldType::Currency).toCurrency());
+        m_sums.add(row.integer(m_isDebt) != 0, row.currency(m_qMoney));
     }
 
     BalanceSums sums() const { return m_sums; }

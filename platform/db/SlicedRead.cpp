@@ -217,10 +217,10 @@ bool SlicedRead::readTable(const QString &table, const std::function<void(const 
         while (rows.step()) {
             if (eachRow)
                 eachRow(rows);
-            const qint64 rowid = rows.integer(0);
             if (slice.rowRead()) {
+                const qint64 rowid = rows.integer(0);
                 more = rowid != std::numeric_limits<qint64>::max();
-                from = rowid + (more ? 1 : 0);
+                from = rowid + 1;
                 break;
             }
         }

@@ -269,6 +269,13 @@ qint64 Statement::integer(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
+Currency Statement::currency(int column) const
+{
+    if (sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER)
+        return Currency::fromUnits(sqlite3_column_int64(m_stmt, column));
+    return value(column, FieldType::Currency).toCurrency();
+}
+
 namespace {
 
 QString columnText(sqlite3_stmt *stmt, int column)

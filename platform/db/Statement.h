@@ -36,6 +36,9 @@ public:
     /// Reads a column as the given field type.
     Value value(int column, FieldType type) const;
     qint64 integer(int column) const;
+    /// Reads a column as an amount, as value(column, FieldType::Currency) does, without the
+    /// Value for the common case (whole ten-thousandths): for reading many rows.
+    Currency currency(int column) const;
     /// Reads a column straight into a fetched row, without an intermediate Value.
     void readInto(RecordStore &store, int row, int storeColumn, int column, FieldType type) const;
 
