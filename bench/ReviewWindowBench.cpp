@@ -9,11 +9,11 @@
 // million records, 1 at a million) with its ratio to the raw read, and the peak memory
 // (VmHWM) at four points. Lines are printed as they are measured.
 #include "Application.h"
+#include "BenchDatabase.h"
 #include "BenchSupport.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DatabaseCheck.h"
-#include "DatabaseFile.h"
 #include "DatabaseSettings.h"
 #include "DateEdit.h"
 #include "DbError.h"
@@ -31,7 +31,6 @@
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
 #include "Table.h"
-#include "UpgradeStatements.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -53,73 +52,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Users = 8;
-constexpr int Categories = 30;
-constexpr int Clients = 200;
-constexpr int Partners = 100;
-constexpr int Days = 3650;
-const QDate FirstDay(2010, 1, 1);
-
-void runScript(db::Connection &connection, const QString &name)
-{
-    QFile file(QStringLiteral(PURSO_SCHEMA_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::DbError(u"cannot read "_s + file.fileName());
-    for (const QString &statement : db::DatabaseFile::splitScript(QString::fromUtf8(file.readAll())))
-        connection.execute(statement);
-}
-
-// The lookup lists: the shipped users and categories topped up to the sizes wanted, names in
-// Cyrillic and Latin so that the locale's order matters.
-void addLookupRows(db::Connection &connection)
-{
-    for (int i = 4; i <= Users; ++i)
-        connection.execute(u"INSERT INTO Persons (Person, Password, AddOnly) VALUES (?, '', 0)"_s,
-                           {u"Сотрудник %1"_s.arg(i)});
-    for (int i = 9; i <= Categories; ++i)
-        connection.execute(u"INSERT INTO Categories (Category) VALUES (?)"_s,
-                           {(i % 2 ? u"Статья %1"_s : u"Item %1"_s).arg(i)});
-    for (int i = 1; i <= Clients; ++i)
-        connection.execute(u"INSERT INTO Clients (Name) VALUES (?)"_s,
-                           {(i % 3 ? u"Клиент %1"_s : u"Client %1"_s).arg(i)});
-    for (int i = 1; i <= Partners; ++i)
-        connection.execute(u"INSERT INTO Partners (Name) VALUES (?)"_s,
-                           {(i % 4 ? u"Партнёр %1"_s : u"partner %1"_s).arg(i)});
-}
-
-// Records spread evenly over ten years in the order they were entered, so that a span of days
-// selects a known share of them.
-void addRecords(db::Connection &connection, int records)
-{
-    QRandomGenerator random(2011);
-    const QString insert = u"INSERT INTO MoneyTable (BillNo, Reason, WhoID, ClientID, PartnerID, Data, qMoney, "
-                           u"CategoryID, isDebt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    for (int i = 0; i < records; ++i) {
-        const qint64 amount = qint64(random.bounded(2000000)) - 1000000; // -100.0000 .. 99.9999
-        const int client = int(random.bounded(Clients + 1));             // 0: none
-        const int partner = int(random.bounded(Partners + 1));
-        connection.execute(insert, {u"B%1"_s.arg(i), u"Запись номер %1"_s.arg(i), int(random.bounded(1, Users + 1)),
-                                    client ? db::Value(client) : db::Value(), partner ? db::Value(partner) : db::Value(),
-                                    FirstDay.addDays(qint64(i) * Days / records), db::Currency::fromUnits(amount),
-                                    int(random.bounded(1, Categories + 1)), random.bounded(4) == 0});
-    }
-}
-
-void makeDatabase(const QString &path, int records)
-{
-    db::DatabaseFile::create(path);
-    db::Connection connection;
-    connection.setConnectionString(db::DatabaseSettings::connectionString(path));
-    connection.open();
-    runScript(connection, u"former-schema.sql"_s);
-    for (const char16_t *statement : UpgradeStatements::All)
-        connection.execute(QString::fromUtf16(statement));
-    runScript(connection, u"shipped-data.sql"_s);
-    connection.execute(u"BEGIN"_s);
-    addLookupRows(connection);
-    addRecords(connection, records);
-    connection.execute(u"COMMIT"_s);
-}
+using BenchDatabase::Categories;
+using BenchDatabase::Clients;
+using BenchDatabase::Days;
+using BenchDatabase::Partners;
+using BenchDatabase::Users;
+const QDate FirstDay = BenchDatabase::firstDay();
 
 /// Runs `action` and the events it posted (the view's relayout, repaint requests).
 double timed(const std::function<void()> &action)
@@ -190,32 +128,6 @@ QByteArray md5Of(const QString &path)
     return hash.result().toHex();
 }
 
-// ---- Start-up, in a process of its own ----------------------------------------------------
-
-/// The child's part: the program's start-up routine up to the login window, which is then
-/// refused. Prints the wall clock at the moment the window is about to show.
-int startUpChild(int argc, char *argv[], const QString &folder)
-{
-    Application app(argc, argv);
-    QDir::setCurrent(folder);
-    return StartUp::run([](TLoginForm *login) {
-        std::printf("%lld\n", QDateTime::currentMSecsSinceEpoch());
-        std::fflush(stdout);
-        QTimer::singleShot(0, login, [login] { login->close(); });
-    });
-}
-
-double startUpTime(const QString &folder)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    child.start(QCoreApplication::applicationFilePath(), {u"--startup-child"_s, folder});
-    child.waitForFinished(120000);
-    const QByteArray out = child.readAllStandardOutput().trimmed();
-    return double(out.split('\n').last().toLongLong() - started);
-}
-
 // ---- What start-up reads, and the records check ---------------------------------------------
 
 std::unique_ptr<db::Connection> openFile(const QString &path)
@@ -253,7 +165,7 @@ void measureChecks(Bench &bench, const QString &path)
     });
     // A login refused while the check runs: the program waits for the check's thread at exit.
     std::unique_ptr<RecordsCheck> running;
-    bench.measure("recordscheck", "stop the check in its quick_check", [&] { running.reset(); }, [&] {
+    bench.measure("recordscheck", "stop the check 300 ms into it", [&] { running.reset(); }, [&] {
         running = std::make_unique<RecordsCheck>(path);
         running->start();
         QThread::msleep(300);
@@ -462,23 +374,15 @@ Options readOptions(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && qstrcmp(argv[1], "--startup-child") == 0)
-        return startUpChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (int code = 0; BenchDatabase::runStartUpChild(argc, argv, &code))
+        return code;
 
     Application app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const Options options = readOptions(app.arguments());
-    const QString folder = QDir(options.folder).filePath(u"bench-review-%1"_s.arg(options.records));
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(u"base.money2"_s);
     try {
-        if (!QFile::exists(path)) {
-            std::printf("making %s ...\n", qPrintable(path));
-            QElapsedTimer timer;
-            timer.start();
-            makeDatabase(path, options.records);
-            std::printf("  made in %.0f ms\n", double(timer.elapsed()));
-        }
+        const QString path = BenchDatabase::fileFor(options.folder, options.records);
+        const QString folder = QFileInfo(path).path();
         // The reference and the start-up are the medians of several runs too: one run of either
         // varies by a third on a shared machine.
         qint64 checksum = 0;
@@ -493,7 +397,7 @@ int main(int argc, char *argv[])
         if (!options.skip.contains(u"startup"_s)) {
             std::vector<double> startUps;
             for (int i = 0; i < std::max(options.repeat, 5); ++i)
-                startUps.push_back(startUpTime(folder));
+                startUps.push_back(BenchDatabase::startUpTime(folder));
             bench.print("start-up to the login window", median(startUps));
         }
         measureChecks(bench, path);

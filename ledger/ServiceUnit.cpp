@@ -1,9 +1,6 @@
 #include "ServiceUnit.h"
 
-#include "Connection.h"
-#include "DbError.h"
 #include "MemoMessage.h"
-#include "Statement.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -82,33 +79,4 @@ void ShowMemoMessage(QWidget *owner, const QString &caption, const QStringList &
         window->setIcon(window->style()->standardIcon(memoMessageIcon(kind), nullptr, window));
     }
     window->exec();
-}
-
-QStringList balanceQueryLines()
-{
-    return {QStringLiteral("SELECT isDebt, sum(qMoney)"), QStringLiteral("FROM MoneyTable"), QStringLiteral("GROUP BY isDebt")};
-}
-
-namespace {
-
-bool hasIndex(db::Connection *connection, const QString &name)
-{
-    db::Statement lookup(connection->handle(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
-    lookup.bindAll({name});
-    return lookup.step();
-}
-
-} // namespace
-
-void ensureBalanceIndex(db::Connection *connection)
-{
-    const QString name = QString::fromUtf16(BalanceIndexName);
-    // Looked up first, so that an ordinary start never asks for a write lock.
-    if (hasIndex(connection, name))
-        return;
-    try {
-        connection->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON MoneyTable (isDebt, qMoney)").arg(name));
-    } catch (const db::DbError &) {
-        // Busy or read-only: the balance query works without the index.
-    }
 }

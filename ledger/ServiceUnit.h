@@ -6,10 +6,6 @@
 
 class QWidget;
 
-namespace db {
-class Connection;
-}
-
 /// The MD5 digest (RFC 1321) of the given bytes as 32 upper-case hexadecimal digits:
 /// the form in which Persons.Password keeps a password.
 QByteArray MD5HexStr(const QByteArray &text);
@@ -29,16 +25,3 @@ enum TMemoMessageKind : quint8 { mmkWarning, mmkError, mmkInformation, mmkQuesti
 /// returns, also when it ends by an exception.
 void ShowMemoMessage(QWidget *owner, const QString &caption, const QStringList &lines, TMemoMessageKind kind,
                      int width, int height);
-
-/// The balance query of the main window's SummaryQuery, as its three lines: one row for each
-/// value of isDebt, the flag in column 0 and the sum of qMoney in column 1.
-QStringList balanceQueryLines();
-
-/// The index on MoneyTable (isDebt, qMoney) from which the engine answers the balance query
-/// alone, without reading the table or sorting for its GROUP BY. The shipped file has it.
-inline constexpr char16_t BalanceIndexName[] = u"MoneyTableBalance";
-
-/// Creates the balance index when the file lacks it. A file that cannot take it at this
-/// moment (another program is writing) is used without it; the balance is the same, only
-/// slower, and the next start tries again.
-void ensureBalanceIndex(db::Connection *connection);

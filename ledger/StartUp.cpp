@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "FocusHighlighter.h"
+#include "LockWait.h"
 #include "MessageBox.h"
 #include "ModalResult.h"
 #include "TAboutForm.h"
@@ -10,9 +11,13 @@
 #include "TLoginForm.h"
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
+#include "TWaitForm.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +61,27 @@ bool createWindows()
     return false;
 }
 
+// While start-up waits for another program to let go of the file, no window of the program is
+// up yet for the wait cursor to show over: a small window says what it waits for.
+class FileBusyNotice
+{
+public:
+    FileBusyNotice()
+    {
+        db::LockWait::setNotice([this] {
+            m_window = std::make_unique<TWaitForm>(TWaitForm::FileBusy);
+            m_window->showAndPaint();
+        }, [this] { m_window.reset(); });
+    }
+    ~FileBusyNotice() { db::LockWait::setNotice({}, {}); }
+
+    FileBusyNotice(const FileBusyNotice &) = delete;
+    FileBusyNotice &operator=(const FileBusyNotice &) = delete;
+
+private:
+    std::unique_ptr<TWaitForm> m_window;
+};
+
 // The program speaks Russian; where no locale is set at all ("C" or "POSIX"), dates and
 // amounts follow Russian conventions too rather than the neutral ones.
 void chooseLocale()
@@ -74,8 +100,11 @@ int run(const std::function<void(TLoginForm *)> &beforeLogin)
     QCoreApplication::setApplicationName(u"Purso_2"_s);
     FocusHighlighter::install();
     chooseLocale();
-    if (!createWindows())
-        return 1;
+    {
+        const FileBusyNotice notice;
+        if (!createWindows())
+            return 1;
+    }
 
     // Damage among the records, found while the login window shows, ends start-up as damage
     // found before it does: nothing has been written, and no one has logged in.
@@ -84,7 +113,8 @@ int run(const std::function<void(TLoginForm *)> &beforeLogin)
         refusal = message;
         LoginForm->done(mrCancel);
     });
-    PursoForm->startRecordsCheck();
+    // Once the login window is up: the check's connection is opened on this thread.
+    QTimer::singleShot(0, LoginForm, [] { PursoForm->startRecordsCheck(); });
     if (beforeLogin)
         beforeLogin(LoginForm);
     const int loginResult = LoginForm->exec();

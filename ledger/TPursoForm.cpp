@@ -41,28 +41,6 @@ static void initLedgerResources()
     Q_INIT_RESOURCE(ledger);
 }
 
-void PutGroupSum(db::Currency &debtSum, db::Currency &otherSum, bool isDebt, db::Currency value)
-{
-    if (isDebt)
-        debtSum = value;
-    else
-        otherSum = value;
-}
-
-BalanceSums readBalanceSums(db::DataSet &query)
-{
-    BalanceSums sums;
-    if (query.recordCount() >= 1) {
-        query.first();
-        PutGroupSum(sums.debt, sums.other, query.field(0).asBoolean(), query.field(1).asCurrency());
-    }
-    if (query.recordCount() > 1) {
-        query.last();
-        PutGroupSum(sums.debt, sums.other, query.field(0).asBoolean(), query.field(1).asCurrency());
-    }
-    return sums;
-}
-
 TPursoForm::TPursoForm(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , screenWidth([] { return QGuiApplication::primaryScreen()->geometry().width(); })

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BalanceSums.h"
 #include "Connection.h"
 #include "Currency.h"
 
@@ -25,21 +26,6 @@ class TPursoForm;
 /// The program's version text, from which the application title and the about window's
 /// version label are built.
 inline constexpr char16_t AppVersion[] = u"2.0";
-
-/// Stores `value` into the debt sum when `isDebt` is set, otherwise into the other sum,
-/// replacing what the sum held.
-void PutGroupSum(db::Currency &debtSum, db::Currency &otherSum, bool isDebt, db::Currency value);
-
-/// The balance line's two group sums.
-struct BalanceSums
-{
-    db::Currency debt;
-    db::Currency other;
-};
-
-/// The sums of a balance query that has just run: its first row and, when it has more, its last
-/// (the schema allows no more than two), each stored by PutGroupSum.
-BalanceSums readBalanceSums(db::DataSet &query);
 
 /// The main window: a small borderless strip that owns the program's one database connection,
 /// holds the login state, shows the balance line and opens the other windows.

@@ -1,13 +1,18 @@
 #include "TPursoForm.h"
 
+#include "BalanceIndex.h"
 #include "Currency.h"
 #include "DbError.h"
 #include "LedgerFixture.h"
 #include "LinkLabel.h"
 #include "ServiceUnit.h"
+#include "TWaitForm.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +48,7 @@ private Q_SLOTS:
 private:
     static void add(LedgerFixture &ledger, const Record &record);
     static LinkLabel *statusText();
+    QString waitShownWhileMaking();
 };
 
 void BalanceLineTest::cleanup()
@@ -188,15 +194,31 @@ void BalanceLineTest::failedRequeryKeepsTheLine()
     QCOMPARE(statusText()->text(), before);
 }
 
-// A file made before the balance index existed gets it when the main window opens it, and
-// the line reads the same sums with it as without it.
+// The text of the wait window shown while the main window is made, or nothing.
+QString BalanceLineTest::waitShownWhileMaking()
+{
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *notice = qobject_cast<TWaitForm *>(window); notice && notice->isVisible())
+                shown = notice->text();
+    });
+    delete PursoForm;
+    PursoForm = new TPursoForm;
+    PursoForm->UserName = u"Admin"_s;
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+// A file made before the balance index existed gets it when the main window opens it, with a
+// window that says so meanwhile, and the line reads the same sums with it as without it.
 void BalanceLineTest::sameBalanceBeforeAndAfterTheIndexIsAdded()
 {
     LedgerFixture ledger;
     auto check = ledger.connect();
     const QString indexCount = u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s;
-    const db::Value indexName(QString::fromUtf16(BalanceIndexName));
-    check->execute(u"DROP INDEX "_s + QString::fromUtf16(BalanceIndexName));
+    const db::Value indexName(QString::fromUtf16(BalanceIndex::Name));
+    check->execute(u"DROP INDEX "_s + QString::fromUtf16(BalanceIndex::Name));
     const QList<Record> records = {{u"1500.5"_s, false}, {u"-200"_s, true}, {u"0.0001"_s, true},
                                    {u"-99.9999"_s, false}, {u"0"_s, false}, {u"300"_s, true}};
     for (const Record &record : records)
@@ -207,15 +229,15 @@ void BalanceLineTest::sameBalanceBeforeAndAfterTheIndexIsAdded()
     QCOMPARE(statusText()->plainText(), expected);
     QCOMPARE(TestDatabase::scalar(check.get(), indexCount, {indexName}), u"0"_s);
 
-    delete PursoForm;
-    PursoForm = new TPursoForm;
-    PursoForm->UserName = u"Admin"_s;
+    QVERIFY(waitShownWhileMaking().contains(u"строится индекс для строки баланса"_s));
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(TestDatabase::scalar(check.get(), indexCount, {indexName}), u"1"_s);
     PursoForm->UpdateBalans();
     QCOMPARE(statusText()->plainText(), expected);
     add(ledger, {u"-0.5"_s, false});
     PursoForm->UpdateBalans();
     QCOMPARE(statusText()->plainText(), u"Вы вошли как Admin\nБаланс: 1500.0002 в т.ч. сумма займов: 100.0001"_s);
+    QCOMPARE(waitShownWhileMaking(), QString());
 }
 
 QTEST_MAIN(BalanceLineTest)

@@ -1,3 +1,4 @@
+#include "BalanceIndex.h"
 #include "Query.h"
 #include "ServiceUnit.h"
 #include "Table.h"
@@ -55,7 +56,7 @@ void ShippedDatabaseTest::balanceQueryReadsOnlyItsIndex()
         steps << plan.fieldByName(u"detail"_qs).asString();
     // One step, a scan of the index (the engine's wording of the rest varies by version).
     QCOMPARE(steps.size(), 1);
-    QVERIFY2(steps.first().endsWith(u"USING COVERING INDEX "_qs + QString::fromUtf16(BalanceIndexName)),
+    QVERIFY2(steps.first().endsWith(u"USING COVERING INDEX "_qs + QString::fromUtf16(BalanceIndex::Name)),
              qPrintable(steps.first()));
 }
 

@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "BalanceIndex.h"
 #include "Connection.h"
 #include "Currency.h"
 #include "DatabaseSettings.h"
@@ -12,6 +13,7 @@
 #include "TLoginForm.h"
 #include "TOptionsForm.h"
 #include "TPursoForm.h"
+#include "TWaitForm.h"
 #include "TestDatabase.h"
 #include "Query.h"
 #include "RecordsCheck.h"
@@ -29,7 +31,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +56,7 @@ private Q_SLOTS:
     void unopenableDatabaseEndsWithCodeOne_data();
     void unopenableDatabaseEndsWithCodeOne();
     void damageFoundAfterLoginRefusesWritesAndTheNextStart();
+    void startWaitingForAnotherProgramSaysSo();
     void executableWithoutDatabase();
 
 private:
@@ -58,9 +65,6 @@ private:
     int runLoggingIn(const QString &user, const QString &password, const std::function<void()> &atLogin,
                      const std::function<void()> &atMainWindow);
     void makeBadFile(const QString &setup);
-    static void addRecords(const QString &path, int count);
-    static void makeWithDamagedRecords(const QString &path);
-    static void damagePage(const QString &path, qint64 page);
     static qint64 rootPage(const QString &path, const QString &name);
     QMap<QString, QByteArray> folderSnapshot() const;
     QString databasePath() const { return m_dir->filePath(u"base.money2"_s); }
@@ -283,12 +287,12 @@ void StartUpTest::makeBadFile(const QString &setup)
         }
     } else if (setup.startsWith(u"page ")) {
         TestDatabase::make(path);
-        damagePage(path, rootPage(path, setup.mid(5)));
+        TestDatabase::damagePage(path, rootPage(path, setup.mid(5)));
     } else if (setup == u"records") {
-        makeWithDamagedRecords(path);
+        TestDatabase::makeWithDamagedRecords(path);
     } else if (setup == u"damaged" || setup == u"truncated") {
         TestDatabase::make(path);
-        addRecords(path, 3000);
+        TestDatabase::addRecords(path, 3000);
         // Packed, so that the last page is one of the balance index, which start-up reads.
         TestDatabase::connect(path)->execute(u"VACUUM"_s);
         QFile file(path);
@@ -301,42 +305,6 @@ void StartUpTest::makeBadFile(const QString &setup)
             QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
         }
     }
-}
-
-void StartUpTest::addRecords(const QString &path, int count)
-{
-    auto connection = TestDatabase::connect(path);
-    connection->execute(u"BEGIN"_s);
-    for (int i = 0; i < count; ++i)
-        connection->execute(u"INSERT INTO MoneyTable (BillNo, Reason, WhoID, ClientID, PartnerID, Data, qMoney, "
-                            "CategoryID, isDebt) VALUES (?, ?, 1, 0, 0, ?, ?, 1, 0)"_s,
-                            {QString::number(i), u"запись %1"_s.arg(i), QDate(2011, 1, 1), db::Currency::fromUnits(i)});
-    connection->execute(u"COMMIT"_s);
-}
-
-// 20,000 records in pages of their own (the balance index made after them), one page in the
-// middle of them damaged.
-void StartUpTest::makeWithDamagedRecords(const QString &path)
-{
-    TestDatabase::make(path);
-    const QString index = QString::fromUtf16(BalanceIndexName);
-    TestDatabase::connect(path)->execute(u"DROP INDEX "_s + index);
-    addRecords(path, 20000);
-    auto connection = TestDatabase::connect(path);
-    const qint64 pages = TestDatabase::scalar(connection.get(), u"PRAGMA page_count"_s).toLongLong();
-    connection->execute(u"CREATE INDEX %1 ON MoneyTable (isDebt, qMoney)"_s.arg(index));
-    connection.reset();
-    damagePage(path, pages / 2);
-}
-
-// Four bytes of the page changed: the engine's check of the page with the key fails on reading it.
-void StartUpTest::damagePage(const QString &path, qint64 page)
-{
-    constexpr qint64 PageSize = 1024;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek((page - 1) * PageSize + 300));
-    QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
 }
 
 qint64 StartUpTest::rootPage(const QString &path, const QString &name)
@@ -395,7 +363,7 @@ QMap<QString, QByteArray> StartUpTest::folderSnapshot() const
 // so at once, the next entry is refused, and the next start is refused before anyone logs in.
 void StartUpTest::damageFoundAfterLoginRefusesWritesAndTheNextStart()
 {
-    makeWithDamagedRecords(databasePath());
+    TestDatabase::makeWithDamagedRecords(databasePath());
     const auto before = folderSnapshot();
     const QString file = QFileInfo(databasePath()).absoluteFilePath();
     {
@@ -434,6 +402,40 @@ void StartUpTest::damageFoundAfterLoginRefusesWritesAndTheNextStart()
     QVERIFY2(answerer.texts().constFirst().contains(u"«%1» повреждён"_s.arg(file)), qPrintable(answerer.texts().constFirst()));
     verifyNoWindowLeft();
     QCOMPARE(folderSnapshot(), before);
+}
+
+// Another program holds the file while the ledger starts: before any window of its own is up, a
+// small one says what it waits for, and start-up goes on when the file is free.
+void StartUpTest::startWaitingForAnotherProgramSaysSo()
+{
+    TestDatabase::make(databasePath());
+    std::atomic<bool> locked = false;
+    std::thread holder([this, &locked] {
+        auto connection = TestDatabase::connect(databasePath());
+        connection->execute(u"BEGIN EXCLUSIVE"_s);
+        locked = true;
+        QThread::msleep(500);
+        connection->execute(u"COMMIT"_s);
+    });
+    while (!locked)
+        QThread::msleep(1);
+
+    QString notice;
+    QTimer::singleShot(0, this, [&notice] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *wait = qobject_cast<TWaitForm *>(window); wait && wait->isVisible())
+                notice = wait->text();
+    });
+    bool loginShown = false;
+    const int code = StartUp::run([&loginShown](TLoginForm *login) {
+        loginShown = true;
+        QTimer::singleShot(0, login, [login] { login->close(); });
+    });
+    holder.join();
+    QCOMPARE(code, 0);
+    QVERIFY(loginShown);
+    QCOMPARE(notice, u"Файл базы данных занят другой программой. Ожидание…"_s);
+    verifyNoWindowLeft();
 }
 
 void StartUpTest::executableWithoutDatabase()

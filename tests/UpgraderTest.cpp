@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "UpgraderSupport.h"
 
+#include "BalanceIndex.h"
 #include "Connection.h"
 #include "Currency.h"
 #include "DatabaseFile.h"
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void copyInUseIsNotReplaced();
     void copyOpenInIdleLedgerIsNotReplaced();
     void killedUpgradeLeavesEarlierOrWholeFile();
+    void upgradedFileHasTheBalanceIndex();
 
 private:
     QString programFile(const QString &name) const { return m_program + u'/' + name; }
@@ -654,6 +656,18 @@ void UpgraderTest::killedUpgradeLeavesEarlierOrWholeFile()
         QVERIFY2(name == u"base.money" || name.startsWith(u"base.money2"), qPrintable(name));
     QCOMPARE(TestDatabase::scalar(TestDatabase::connect(copy).get(), u"SELECT count(*) FROM MoneyTable"_s),
              QString::number(Records));
+}
+
+// The upgrade builds the balance index on its copy, so that the ledger's first start on the file
+// does not have to; the ledger adds the same index to a file that lacks it.
+void UpgraderTest::upgradedFileHasTheBalanceIndex()
+{
+    TestDatabase::make(programFile(u"base.money"_s), TestDatabase::Shape::Former);
+    QCOMPARE(press().size(), 1);
+    auto connection = TestDatabase::connect(programFile(u"base.money2"_s));
+    QCOMPARE(TestDatabase::scalar(connection.get(), u"SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"_s,
+                                  {QString::fromUtf16(BalanceIndex::Name)}),
+             QString::fromUtf16(BalanceIndex::Create));
 }
 
 QTEST_MAIN(UpgraderTest)

@@ -9,6 +9,7 @@
 #include "MessageBox.h"
 #include "RenovoIcon.h"
 #include "TemporaryCopy.h"
+#include "PageWalk.h"
 #include "UpgradeStatements.h"
 
 #include <QCoreApplication>
@@ -250,6 +251,9 @@ QString TForm2::upgradeCopy(const QString &copyPath, const FormerRows &former)
     for (const QString &column : AddedMoneyColumns)
         if (!moneyColumns.contains(column))
             return failed.arg(QStringLiteral("в таблице MoneyTable нет поля %1").arg(column));
+    const QString balanceIndex = QString::fromUtf16(BalanceIndex::Name);
+    if (!db::PageWalk::indexes(Connection, QStringLiteral("MoneyTable")).contains(balanceIndex))
+        return failed.arg(QStringLiteral("в таблице MoneyTable нет индекса %1").arg(balanceIndex));
     for (auto it = former.cbegin(); it != former.cend(); ++it)
         if (Connection.rowsDigest(it.key(), it->columns) != it->digest)
             return failed.arg(QStringLiteral("записи таблицы %1 не совпадают с файлом base.money").arg(it.key()));

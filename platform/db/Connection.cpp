@@ -102,6 +102,12 @@ void Connection::open()
     wipe(m_password);
     // Set before the first read: another program may be writing at this moment.
     LockWait::install(db);
+    DamagedFiles::track(db);
+    // The last word on a write: a check on another connection of the process may have found the
+    // file damaged while this one waited for its lock. The hook runs once the commit holds the
+    // file exclusively, so no check can be reading then, and a mark set before a check's read
+    // ended is seen.
+    sqlite3_commit_hook(db, [](void *handle) { return DamagedFiles::isNoted(static_cast<sqlite3 *>(handle)) ? 1 : 0; }, db);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {

@@ -71,11 +71,11 @@ public:
     /// file is sound, else the first problem found. Throws DbError when a page cannot be read.
     QString quickCheck();
 
-    /// The file was found damaged on this connection, by the engine or by markDamaged(): the
-    /// connection takes no further write.
+    /// The file was found damaged, by the engine or by markDamaged(), on this connection or
+    /// another of the process: the connection takes no further write.
     bool isDamaged() const;
-    /// Treats the file as damaged from now on, as when the engine reports it so (a check on
-    /// another connection found it); returns the message that says so, naming the file.
+    /// Treats the file as damaged from now on, on every connection of the process to it, as
+    /// when the engine reports it so; returns the message that says so, naming the file.
     QString markDamaged();
 
     /// Whether the file has changed since an earlier look, by this connection or any other.

@@ -1,5 +1,7 @@
 #include "InUseLock.h"
 
+#include "LockWait.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -230,6 +232,7 @@ InUseLock InUseLock::shared(const QString &path, int waitMs)
         }
         if (deadline.hasExpired())
             return InUseLock(Busy, 0);
+        LockWait::showWaiting();
         QThread::msleep(RetryMs);
     }
 }

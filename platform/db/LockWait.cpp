@@ -23,20 +23,9 @@ bool onUserInterfaceThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-// The event loop does not run while the statement waits, so the cursor is taken back by the
-// first event after it: one wait cursor for any number of waits in between.
-void showWaitCursorUntilIdle()
-{
-    static bool shown = false;
-    if (shown || !onUserInterfaceThread())
-        return;
-    shown = true;
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        QGuiApplication::restoreOverrideCursor();
-        shown = false;
-    });
-}
+std::function<void()> showNotice;
+std::function<void()> hideNotice;
+
 
 int waitForLock(void *, int attempt)
 {
@@ -44,9 +33,11 @@ int waitForLock(void *, int attempt)
     thread_local QElapsedTimer waited;
     if (attempt == 0) {
         waited.start();
-        showWaitCursorUntilIdle();
+        showWaiting();
     }
-    static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    // Often at first: the records check holds the file for slices of a few milliseconds, and a
+    // write should follow the slice it waited for closely.
+    static constexpr int Delays[] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 5, 5, 10, 10, 20, 25, 25, 50, 50, 100};
     const qint64 left = Connection::BusyTimeoutMs - waited.elapsed();
     if (left <= 0)
         return 0;
@@ -60,6 +51,32 @@ int waitForLock(void *, int attempt)
 void install(sqlite3 *db)
 {
     sqlite3_busy_handler(db, &waitForLock, nullptr);
+}
+
+// The event loop does not run while the statement waits, so the cursor is taken back by the
+// first event after it: one wait cursor for any number of waits in between.
+void showWaiting()
+{
+    static bool shown = false;
+    if (shown || !onUserInterfaceThread())
+        return;
+    shown = true;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (showNotice)
+        showNotice();
+    // Posted after the notice has shown: showing it may turn the event loop once.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (hideNotice)
+            hideNotice();
+        QGuiApplication::restoreOverrideCursor();
+        shown = false;
+    });
+}
+
+void setNotice(std::function<void()> show, std::function<void()> hide)
+{
+    showNotice = std::move(show);
+    hideNotice = std::move(hide);
 }
 
 } // namespace db::LockWait

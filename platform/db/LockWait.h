@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 struct sqlite3;
 
 namespace db {
@@ -13,6 +15,16 @@ namespace db {
 namespace LockWait {
 
 void install(sqlite3 *db);
+
+/// Marks the start of a wait of the user-interface thread for another program: the wait cursor
+/// shows, and the notice if one is set, until control returns to the event loop. Any other
+/// thread's wait shows nothing.
+void showWaiting();
+
+/// What the program shows besides the wait cursor while its user-interface thread waits: at
+/// start-up no window of its own is on the screen yet for the cursor to show over. `show` is
+/// called when a wait begins, `hide` when control is back in the event loop; none by default.
+void setNotice(std::function<void()> show, std::function<void()> hide);
 
 } // namespace LockWait
 } // namespace db

@@ -59,6 +59,26 @@ void readTable(Connection &connection, const QString &table)
         readIndex(connection, table, index);
 }
 
+bool answeredByIndexAlone(Connection &connection, const QString &sql, const QString &index)
+{
+    // A partial index refuses a query that names it; any other plan than one step over the
+    // index would read the table too, or instead, or sort on its own.
+    QStringList steps;
+    try {
+        steps = plan(connection, sql);
+    } catch (const DbError &) {
+        if (connection.isDamaged())
+            throw;
+        return false;
+    }
+    if (steps.size() != 1)
+        return false;
+    const QString &step = steps.first();
+    const QString covering = QStringLiteral(" USING COVERING INDEX ") + index;
+    return (step.startsWith(QStringLiteral("SCAN ")) || step.startsWith(QStringLiteral("SEARCH ")))
+           && (step.endsWith(covering) || step.contains(covering + QStringLiteral(" (")));
+}
+
 bool readIndex(Connection &connection, const QString &table, const QString &index)
 {
     QStringList columns;
@@ -73,17 +93,7 @@ bool readIndex(Connection &connection, const QString &table, const QString &inde
         return false;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3")
                             .arg(columns.join(u", "), quotedIdentifier(table), quotedIdentifier(index));
-    // A partial index refuses the query; any other plan would read the table too, or instead.
-    QStringList steps;
-    try {
-        steps = plan(connection, sql);
-    } catch (const DbError &) {
-        if (connection.isDamaged())
-            throw;
-        return false;
-    }
-    if (steps.size() != 1 || !steps.first().startsWith(QStringLiteral("SCAN "))
-        || !steps.first().endsWith(QStringLiteral(" USING COVERING INDEX ") + index))
+    if (!answeredByIndexAlone(connection, sql, index))
         return false;
     readAll(connection, sql);
     return true;

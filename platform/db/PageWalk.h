@@ -25,6 +25,10 @@ QStringList indexes(Connection &connection, const QString &table);
 /// page is damaged.
 void readTable(Connection &connection, const QString &table);
 
+/// Whether the engine answers the query from the index alone, in the index's order: one scan or
+/// search of it, nothing else read, no sort of its own.
+bool answeredByIndexAlone(Connection &connection, const QString &sql, const QString &index);
+
 /// Reads every entry of an index through a query that the index alone answers, with the
 /// engine's plan checked to say so. False, having read nothing, for an index that no such
 /// query reads (one on an expression, or a partial one); the engine's full check covers it.

@@ -8,8 +8,13 @@
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace db {
 
@@ -22,9 +27,40 @@ namespace DamagedFiles {
 
 namespace {
 
-// Each thread has its own connection, so the set is shared between threads.
+// A file as the system knows it: a file renamed into place under the same name is another file.
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileId &, const FileId &) = default;
+};
+
+size_t qHash(const FileId &id, size_t seed = 0)
+{
+    return qHashMulti(seed, id.device, id.inode);
+}
+
+FileId fileOf(sqlite3 *db)
+{
+    const char *path = sqlite3_db_filename(db, "main");
+    struct stat status = {};
+    if (!path || ::stat(path, &status) != 0)
+        return {};
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+// Each thread has its own connection, and a file's mark holds for all of them: a check on one
+// connection finds the damage, a commit on another must see it. So the tables are shared
+// between threads.
 QMutex mutex;
-QSet<sqlite3 *> noted;
+QHash<sqlite3 *, FileId> openHandles;
+QSet<FileId> damagedFiles;
+
+FileId knownFileOf(sqlite3 *db)
+{
+    const auto it = openHandles.constFind(db);
+    return it != openHandles.cend() ? *it : fileOf(db);
+}
 
 bool isDamageCode(int code)
 {
@@ -33,22 +69,32 @@ bool isDamageCode(int code)
 
 } // namespace
 
+void track(sqlite3 *db)
+{
+    const FileId file = fileOf(db);
+    const QMutexLocker lock(&mutex);
+    openHandles.insert(db, file);
+}
+
 void note(sqlite3 *db)
 {
     const QMutexLocker lock(&mutex);
-    noted.insert(db);
+    damagedFiles.insert(knownFileOf(db));
 }
 
 bool isNoted(sqlite3 *db)
 {
     const QMutexLocker lock(&mutex);
-    return noted.contains(db);
+    return !damagedFiles.isEmpty() && damagedFiles.contains(knownFileOf(db));
 }
 
 void forget(sqlite3 *db)
 {
     const QMutexLocker lock(&mutex);
-    noted.remove(db);
+    const FileId file = openHandles.take(db);
+    const auto stillOpen = std::find(openHandles.cbegin(), openHandles.cend(), file) != openHandles.cend();
+    if (!stillOpen)
+        damagedFiles.remove(file);
 }
 
 QString message(sqlite3 *db)
@@ -67,6 +113,9 @@ QString engineErrorMessage(sqlite3 *db, int code)
         DamagedFiles::note(db);
         return DamagedFiles::message(db);
     }
+    // A commit refused because the file was found damaged meanwhile (see Connection::open).
+    if (db && sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_COMMITHOOK && DamagedFiles::isNoted(db))
+        return DamagedFiles::message(db);
 
     const QString raw = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     static const QRegularExpression checkRe(QStringLiteral("CHECK constraint failed: (.+)$"));
@@ -95,7 +144,7 @@ QString engineErrorMessage(sqlite3 *db, int code)
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("База данных занята другим пользователем. Повторите действие позже.");
+        return QStringLiteral("Файл базы данных занят другой программой. Повторите действие позже.");
     case SQLITE_READONLY:
         return QStringLiteral("База данных открыта только для чтения.");
     case SQLITE_FULL:
@@ -218,6 +267,13 @@ int Statement::storageClass(int column) const
 qint64 Statement::integer(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
+}
+
+Currency Statement::currency(int column) const
+{
+    if (sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER)
+        return Currency::fromUnits(sqlite3_column_int64(m_stmt, column));
+    return value(column, FieldType::Currency).toCurrency();
 }
 
 namespace {

@@ -36,6 +36,9 @@ public:
     /// Reads a column as the given field type.
     Value value(int column, FieldType type) const;
     qint64 integer(int column) const;
+    /// Reads a column as an amount, as value(column, FieldType::Currency) does, without the
+    /// Value for the common case (whole ten-thousandths): for reading many rows.
+    Currency currency(int column) const;
     /// Reads a column straight into a fetched row, without an intermediate Value.
     void readInto(RecordStore &store, int row, int storeColumn, int column, FieldType type) const;
 
@@ -52,11 +55,17 @@ QString quotedIdentifier(const QString &identifier);
 /// The data layer's message for the last error on a handle, in words for the user.
 QString engineErrorMessage(sqlite3 *db, int code);
 
-/// A handle on which the engine has found the file damaged takes no further write: once
-/// noted, a statement that would write is refused before it runs, until the handle closes.
+/// A file that the engine has found damaged, on any connection of the process, takes no further
+/// write: once noted, a statement that would write is refused before it runs on every
+/// connection to that file, and a commit already under way is turned into a rollback (see
+/// Connection::open). The mark lasts until the last connection to the file closes.
 namespace DamagedFiles {
+/// Registers a connection just opened, with the file it has open.
+void track(sqlite3 *db);
+/// Marks the connection's file as damaged, for every connection of the process.
 void note(sqlite3 *db);
 bool isNoted(sqlite3 *db);
+/// The connection is closing; its file's mark goes with the last connection to it.
 void forget(sqlite3 *db);
 QString message(sqlite3 *db);
 } // namespace DamagedFiles

@@ -1,12 +1,16 @@
 #include "TestDatabase.h"
 
+#include "BalanceIndex.h"
+#include "Currency.h"
 #include "DatabaseFile.h"
 #include "DatabaseSettings.h"
 #include "DbError.h"
 #include "Query.h"
 #include "UpgradeStatements.h"
 
+#include <QDate>
 #include <QFile>
+#include <QTest>
 
 namespace TestDatabase {
 
@@ -33,8 +37,39 @@ void make(const QString &path, Shape shape, bool withShippedRows)
             connection->execute(QString::fromUtf16(statement));
     if (withShippedRows)
         runScript(*connection, QStringLiteral("shipped-data.sql"));
-    if (shape == Shape::Current)
-        runScript(*connection, QStringLiteral("balance-index.sql"));
+}
+
+void addRecords(const QString &path, int count)
+{
+    auto connection = connect(path);
+    connection->execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < count; ++i)
+        connection->execute(QStringLiteral("INSERT INTO MoneyTable (BillNo, Reason, WhoID, ClientID, PartnerID, Data, qMoney, "
+                                           "CategoryID, isDebt) VALUES (?, ?, 1, 0, 0, ?, ?, 1, 0)"),
+                            {QString::number(i), QStringLiteral("запись %1").arg(i), QDate(2011, 1, 1), db::Currency::fromUnits(i)});
+    connection->execute(QStringLiteral("COMMIT"));
+}
+
+void damagePage(const QString &path, qint64 page)
+{
+    constexpr qint64 PageSize = 1024;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((page - 1) * PageSize + 300));
+    QCOMPARE(file.write("\xde\xad\xbe\xef", 4), 4);
+}
+
+void makeWithDamagedRecords(const QString &path, int count)
+{
+    make(path);
+    const QString index = QString::fromUtf16(BalanceIndex::Name);
+    connect(path)->execute(QStringLiteral("DROP INDEX ") + index);
+    addRecords(path, count);
+    auto connection = connect(path);
+    const qint64 pages = scalar(connection.get(), QStringLiteral("PRAGMA page_count")).toLongLong();
+    connection->execute(QString::fromUtf16(BalanceIndex::Create));
+    connection.reset();
+    damagePage(path, pages / 2);
 }
 
 std::unique_ptr<db::Connection> connect(const QString &path)
