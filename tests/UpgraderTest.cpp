@@ -85,6 +85,8 @@ private Q_SLOTS:
 private:
     QString programFile(const QString &name) const { return m_program + u'/' + name; }
     QList<ShownBox> press();
+    /// Presses the button and expects one error box saying `says`, with the folder unchanged.
+    void pressIsRefused(const QString &says);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TForm2> m_form;
@@ -118,6 +120,19 @@ void UpgraderTest::cleanup()
 QList<ShownBox> UpgraderTest::press()
 {
     return UpgraderSupport::press(m_form.get(), &m_formerChanged);
+}
+
+void UpgraderTest::pressIsRefused(const QString &says)
+{
+    const auto before = snapshot(m_program);
+
+    const QList<ShownBox> boxes = press();
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, says);
+    QCOMPARE(boxes[0].title, u"Ошибка"_s);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(snapshot(m_program), before);
 }
 
 void UpgraderTest::startsWithInstructionAndFocusedButton()
@@ -191,15 +206,7 @@ void UpgraderTest::missingFormerFileWritesNothing()
         QVERIFY(QDir(m_program).mkdir(u"base.money"_s));
     if (earlierCopy)
         TestDatabase::make(programFile(u"base.money2"_s), TestDatabase::Shape::Current);
-    const auto before = snapshot(m_program);
-
-    const QList<ShownBox> boxes = press();
-
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, MissingText);
-    QCOMPARE(boxes[0].title, u"Ошибка"_s);
-    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(snapshot(m_program), before);
+    pressIsRefused(MissingText);
 }
 
 void UpgraderTest::upgradesFreshCopy_data()
@@ -453,15 +460,7 @@ void UpgraderTest::unsoundFormerFileIsRefused()
         }
     }
     makeEarlierCopy(programFile(u"base.money2"_s));
-    const auto before = snapshot(m_program);
-
-    const QList<ShownBox> boxes = press();
-
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, says);
-    QCOMPARE(boxes[0].title, u"Ошибка"_s);
-    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(snapshot(m_program), before);
+    pressIsRefused(says);
 }
 
 void UpgraderTest::earlierFileThatCannotBeKeptIsRefused_data()
@@ -515,15 +514,7 @@ void UpgraderTest::earlierFileThatCannotBeKeptIsRefused()
         if (earlier == u"text")
             file.write("Приход 1000\n");
     }
-    const auto before = snapshot(m_program);
-
-    const QList<ShownBox> boxes = press();
-
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, says);
-    QCOMPARE(boxes[0].title, u"Ошибка"_s);
-    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(snapshot(m_program), before);
+    pressIsRefused(says);
 }
 
 // A connection that merely has the file open, with no transaction, keeps it from being replaced.
